@@ -1,0 +1,5 @@
+#include "runtime/start.h"
+
+namespace runtime {
+void start_app() {}
+}  // namespace runtime
