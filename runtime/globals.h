@@ -26,6 +26,10 @@ struct Globals {
   // Scene-change effect and time used by every scene change.
   std::string effect_next = "fade";
   int effect_time = 300;
+  // The screen origin the app lays out by: the device's own until the letterbox module clamps it
+  // to the design area (modules that read it later lay out inside that area).
+  double screenOriginX = 0;
+  double screenOriginY = 0;
 };
 
 // The one globals record.

@@ -1,0 +1,35 @@
+#include "runtime/lib_overlay.h"
+
+#include "runtime/globals.h"
+
+namespace runtime::lib_overlay {
+
+Letterbox compute(const Screen& s) {
+  Letterbox l;
+  const double longer = setting<double>("design_game_height", 570);
+  const double shorter = setting<double>("design_game_width", 360);
+  const bool landscape = s.content_width > s.content_height;
+  l.design_width = landscape ? longer : shorter;
+  l.design_height = landscape ? shorter : longer;
+  l.design_x = -(l.design_width - s.content_width) / 2;
+  l.design_y = -(l.design_height - s.content_height) / 2;
+  l.origin_x = s.origin_x < l.design_x ? l.design_x : s.origin_x;
+  l.origin_y = s.origin_y < l.design_y ? l.design_y : s.origin_y;
+  const double right = l.design_width + l.design_x;
+  const double bottom = l.design_height + l.design_y;
+  if (s.actual_width > l.design_width) {
+    const double side = (s.actual_width - l.design_width) / 2;
+    const double top = s.content_height / 2 - s.actual_height / 2;
+    l.bars.push_back({l.design_x - side, top, side, s.actual_height});
+    l.bars.push_back({right, top, side, s.actual_height});
+  }
+  if (s.actual_height > l.design_height) {
+    const double v = (s.actual_height - l.design_height) / 2;
+    const double left = s.content_width / 2 - s.actual_width / 2;
+    l.bars.push_back({left, bottom, s.actual_width, v});
+    l.bars.push_back({left, l.design_y - v, s.actual_width, v});
+  }
+  return l;
+}
+
+}  // namespace runtime::lib_overlay
