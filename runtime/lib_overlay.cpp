@@ -1,6 +1,8 @@
 #include "runtime/lib_overlay.h"
 
+#include "engine/core/engine.h"
 #include "runtime/globals.h"
+#include "runtime/utils.h"
 
 namespace runtime::lib_overlay {
 
@@ -31,5 +33,31 @@ Letterbox compute(const Screen& s) {
   }
   return l;
 }
+
+namespace {
+struct Module {
+  Letterbox letterbox;
+  bool loaded = false;
+};
+Module& mod() { return engine::engine().service<Module>(); }
+}  // namespace
+
+void load() {
+  auto& m = mod();
+  if (m.loaded) return;
+  m.loaded = true;
+  auto& g = globals();
+  auto& u = utils::state();
+  Screen s;
+  s.actual_width = u.actual_width;
+  s.actual_height = u.actual_height;
+  s.origin_x = g.screenOriginX;
+  s.origin_y = g.screenOriginY;
+  m.letterbox = compute(s);
+  g.screenOriginX = m.letterbox.origin_x;
+  g.screenOriginY = m.letterbox.origin_y;
+}
+
+const Letterbox& current() { return mod().letterbox; }
 
 }  // namespace runtime::lib_overlay

@@ -28,5 +28,7 @@ Letterbox compute(const Screen& s);
 
 // Runs once at start-up: clamps the globals' screen origin and draws the bars on the stage.
 void load();
+// The letterbox made by load (empty bars before).
+const Letterbox& current();
 
 }  // namespace runtime::lib_overlay

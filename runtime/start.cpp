@@ -1,5 +1,135 @@
 #include "runtime/start.h"
 
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "runtime/globals.h"
+#include "runtime/lib_overlay.h"
+#include "runtime/lib_system_ui.h"
+#include "runtime/neighbours.h"
+#include "runtime/utils.h"
+
 namespace runtime {
-void start_app() {}
+namespace {
+
+void step(const std::string& name, const std::function<void()>& fn) {
+  start_state().steps.push_back(name);
+  // A failing step is reported and the start goes on, so the menu and the key listener come.
+  engine::guarded("main: " + name, fn);
+}
+
+void call(const std::function<void()>& f) {
+  if (f) f();
+}
+
+void second_half() {
+  auto& st = start_state();
+  auto& h = st.hooks;
+  step("session", [] { utils::load_or_create_session(); });
+  step("remote_config", [] {
+    if (setting_true("disable_remote_config")) return;
+    neighbours::new_config()->get_config();
+  });
+  utils::debug_line("MAIN", "EXECUTE_MAIN");
+  step("analytics", [] { utils::init_firebase_analytics(); });
+  step("banner_policy", [] {
+    if (setting<bool>("showAds", false) && !setting_true("banners_disabled"))
+      neighbours::load_banner_policy();
+  });
+  step("lib_ads", [] { neighbours::load_lib_ads(); });
+  step("sounds", [&h] { call(h.load_sounds); });
+  step("suffix", [] { globals().suffix = utils::getSuffix().suffix; });
+  step("overlay", [] { lib_overlay::load(); });
+  step("popups", [&h] { call(h.init_popups); });
+  step("effects", [] {
+    globals().effect_next = "fade";
+    globals().effect_time = 300;
+  });
+  step("menu", [&h] {
+    if (h.goto_scene) h.goto_scene("menu", globals().effect_next, globals().effect_time);
+  });
+  step("key_listener", [&st] { st.key_listener = true; });
+  st.second_half_done = true;
+}
+
+bool is_back_key(const std::string& key) {
+  const auto& env = start_state().options.env;
+  if (key == "back" && (env.platform_name == "Android" || env.platform_name == "WinPhone"))
+    return true;
+  return env.simulator && key == "q";
+}
+
+void back_key_down() {
+  auto& h = start_state().hooks;
+  if (utils::state().loading_shown) return;
+  if (h.popups_back && h.popups_back()) return;
+  if (h.scene_back && h.scene_back()) return;
+  const std::string scene = h.current_scene ? h.current_scene() : std::string("menu");
+  if (scene != "menu") {
+    if (h.goto_scene) h.goto_scene("menu", globals().effect_next, globals().effect_time);
+    return;
+  }
+  lib_system_ui::show_alert("Confirmation", "Do you really want to exit?", {"Yes", "No"},
+                            [](const json& event) {
+                              if (event.value("action", "") == "clicked" &&
+                                  event.value("index", 0) == 1) {
+                                auto& hooks = start_state().hooks;
+                                if (hooks.exit_app) hooks.exit_app();
+                              }
+                            });
+}
+
+}  // namespace
+
+StartState& start_state() { return engine::engine().service<StartState>(); }
+
+std::string start_banner(const std::string& engine_build) {
+  const std::string platform = setting<std::string>("targetPlatform", "");
+  return "X" + std::string(12, 'x') + " " + setting<std::string>("appName", "") + " " +
+         setting<std::string>("app_version", "") + "." + platform.substr(0, 1) + " - " +
+         engine_build + " " + std::string(13, 'x') + "X";
+}
+
+void start_app(const StartOptions& options) {
+  auto& st = start_state();
+  st.options = options;
+  auto& h = st.hooks;
+  st.steps.push_back("status_bar");
+  step("settings", [&] { globals().mivoka_settings = settings::build(options.env); });
+  engine::log_line(start_banner(options.engine_build));
+  step("particles", [&h] { call(h.start_particles); });
+  step("errors", [] { utils::handleErrors(); });
+  step("random", [] { engine::engine().random().seed(static_cast<uint64_t>(utils::epoch_now())); });
+  step("filters", [&h] { call(h.register_filters); });
+  step("system_ui", [&] {
+    lib_system_ui::load(options.env.platform_name, options.env.android_api);
+  });
+  st.first_half_done = true;
+  engine::engine().timers().schedule(
+      250, [](engine::TimerEvent&) { second_half(); }, 1, "", "main: second half");
+}
+
+bool key_listener(const std::string& phase, const std::string& key) {
+  auto& st = start_state();
+  if (!st.key_listener) return false;
+  if (globals().KEY_EVENT_BLOCKED) {
+    if (setting_true("debug")) engine::log_line("MAIN: KEY_EVENT_BLOCKED");
+    return false;
+  }
+  const bool debug = setting_true("debug");
+  if (debug)
+    engine::engine().events().dispatch(
+        {{"name", "keyboard_controll"}, {"phase", phase}, {"button", key}});
+  if (is_back_key(key)) {
+    if (phase == "down") back_key_down();
+    return true;
+  }
+  if (debug && st.options.env.simulator && phase == "down") {
+    auto& h = st.hooks;
+    if (key == "m" && h.get_master_volume && h.set_master_volume)
+      h.set_master_volume(h.get_master_volume() != 0 ? 0 : 1);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace runtime

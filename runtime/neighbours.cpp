@@ -1,0 +1,22 @@
+#include "runtime/neighbours.h"
+
+#include "runtime/globals.h"
+#include "runtime/utils.h"
+
+namespace runtime::neighbours {
+
+void RemoteConfig::get_config() {
+  utils::debug_line("LIB_REMOTE_CONFIG", "get_config: no request sent");
+}
+
+std::shared_ptr<RemoteConfig> new_config() {
+  auto c = std::make_shared<RemoteConfig>();
+  c->app_id = setting<std::string>("more_games_app_id", "");
+  return c;
+}
+
+void load_banner_policy() { utils::debug_line("LIB_BANNERS_LOGIC", "not loaded: ads off"); }
+
+void load_lib_ads() { utils::debug_line("LIB_ADS", "nothing loaded: ads off"); }
+
+}  // namespace runtime::neighbours
