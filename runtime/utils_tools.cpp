@@ -111,7 +111,7 @@ void export_animations(json doc, const std::string& skeleton_file, const std::st
     for (auto it = doc["animations"].begin(); it != doc["animations"].end(); ++it) {
       const std::string file = prefix + it.key() + ".json";
       // An animation's name becomes a file name, so it must stay a plain name in the folder.
-      if (!saveTable(it.value(), file)) {
+      if (!engine::files::is_safe_name(file) || !saveTable(it.value(), file)) {
         engine::log_line("EXPORTING ANIMATION FAILED: " + file);
         continue;
       }
