@@ -1,6 +1,24 @@
 #pragma once
+#include <string>
+#include <vector>
+
+#include "engine/app/desktop.h"
 
 namespace runtime {
+
+// The parsed command line: the app's run options, or a message to print and an exit code.
+struct CommandLine {
+  engine::app::AppOptions app;
+  bool help = false;
+  std::string error;  // set when the line cannot be used
+};
+
+// Reads the command line (argv[0] excluded).
+CommandLine parse_command_line(const std::vector<std::string>& args);
+// The text of --help.
+std::string usage();
+
 // Parses the command line, starts the engine and the app, runs until exit; returns the exit code.
 int app_main(int argc, char** argv);
+
 }  // namespace runtime

@@ -1,0 +1,215 @@
+#pragma once
+// The OpenGL ES renderer: content units mapped onto the framebuffer (letterboxed), batches of
+// triangles that share texture, program and blend state, clipping by scissor or stencil, masks,
+// render targets, fill effects, generated textures (text, gradients, placeholders) and read-back.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/effects.h"
+#include "engine/render/geometry.h"
+#include "engine/render/gl.h"
+#include "engine/render/text.h"
+#include "engine/render/texture.h"
+
+namespace engine::render {
+
+// Straight-alpha colour, components 0 to 1.
+struct Color {
+  float r = 1, g = 1, b = 1, a = 1;
+};
+
+enum class BlendMode { Normal, Add, Multiply, Screen };
+
+// A vertex in content units with its uv and premultiplied colour.
+struct Vertex {
+  float x, y, u, v, r, g, b, a;
+};
+
+// A 2D affine map: x' = a x + c y + tx, y' = b x + d y + ty.
+struct Affine {
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  Pt apply(double x, double y) const {
+    return {static_cast<float>(a * x + c * y + tx), static_cast<float>(b * x + d * y + ty)};
+  }
+  // This map after o.
+  Affine operator*(const Affine& o) const;
+  Affine inverse() const;
+  static Affine translate(double x, double y) { return {1, 0, 0, 1, x, y}; }
+  static Affine scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
+  static Affine rotate_deg(double deg);
+};
+
+// How content units map onto a framebuffer: pixel = content * scale + offset.
+struct Viewport {
+  int pixel_width = 480, pixel_height = 320;
+  double scale = 1;
+  double offset_x = 0, offset_y = 0;
+  // The visible screen in content units (origin may be negative in a wider window).
+  double origin_x() const { return -offset_x / scale; }
+  double origin_y() const { return -offset_y / scale; }
+  double visible_width() const { return pixel_width / scale; }
+  double visible_height() const { return pixel_height / scale; }
+};
+// The "letterbox" mapping: the whole content area shown, as large as fits, centred.
+Viewport letterbox(int pixel_width, int pixel_height, double content_width = 480,
+                   double content_height = 320);
+
+// What a run of triangles is drawn with.
+struct Paint {
+  const Texture* texture = nullptr;  // nullptr: plain colour
+  BlendMode blend = BlendMode::Normal;
+  bool repeat = false;   // the texture repeats beyond uv 0..1
+  std::string effect;    // a registered effect's full name, or empty
+  std::map<std::string, std::vector<float>> params;  // the effect's parameters by name
+};
+
+struct GradientStop {
+  Color color;
+  double position = 0;  // 0 to 1 along the gradient; stops outside clamp the colours beyond them
+};
+
+// Counts of the last (or the running) frame.
+struct FrameStats {
+  int draw_calls = 0;
+  int vertices = 0;
+  int target_switches = 0;
+};
+
+// An off-screen surface: a texture with a stencil buffer, drawn into between push and pop.
+struct RenderTarget {
+  GLuint fbo = 0, stencil = 0;
+  TexturePtr texture;
+  int width = 0, height = 0;
+  uint64_t context = 0;
+  RenderTarget() = default;
+  RenderTarget(const RenderTarget&) = delete;
+  RenderTarget& operator=(const RenderTarget&) = delete;
+  ~RenderTarget();
+};
+
+class Renderer {
+ public:
+  // Needs a current GL ES context; gl_major says which (2 or 3).
+  explicit Renderer(int gl_major = 3);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Starts a frame on the default framebuffer, cleared to clear.
+  void begin_frame(const Viewport& vp, Color clear = {0, 0, 0, 1});
+  // Draws what is batched; the stats of the frame are final.
+  void end_frame();
+  const Viewport& viewport() const { return vp_; }
+  // Pixels per content unit of what is drawn now (the target's scale inside a target).
+  double pixel_scale() const { return target_scale_; }
+
+  // Draws triangles (indices into v) in content units.
+  void draw(const Paint& p, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni);
+  // Draws a quad given by its corners (top-left, top-right, bottom-right, bottom-left).
+  void draw_quad(const Paint& p, const Pt corners[4], const Pt uv[4], Color c);
+
+  // Limits drawing to a quad in content units (scissor when it is axis-aligned on screen,
+  // stencil otherwise) until the matching pop_clip. Clips nest.
+  void push_clip(const Pt quad[4]);
+  void pop_clip();
+  // Multiplies what is drawn by the mask texture's alpha at content_to_uv(position); outside the
+  // mask's uv square nothing shows. The innermost mask applies.
+  void push_mask(TexturePtr mask, const Affine& content_to_uv);
+  void pop_mask();
+
+  // A target of w x h pixels (nullptr when the driver refuses one).
+  std::unique_ptr<RenderTarget> make_target(int w, int h);
+  // Draws into the target: content point (x, y) at its top-left, scale pixels per unit.
+  void push_target(RenderTarget& t, double x, double y, double scale, Color clear = {0, 0, 0, 0});
+  void pop_target();
+
+  // Pixels of the framebuffer drawn now (x, y from the top-left; straight alpha, rows top first).
+  std::optional<Pixels> read_pixels(int x, int y, int w, int h);
+
+  TextureCache& textures() { return textures_; }
+  // A 1 x 1 white texture: plain colours batch with images.
+  const Texture* white() const { return white_.get(); }
+  // The texture of a text, rendered at the current scale and kept while it is drawn.
+  TexturePtr text(const std::string& s, const TextStyle& style);
+  // A gradient ramp (256 x 1, u from 0 to 1) and a radial gradient (its centre at uv 0.5, 0.5,
+  // radius 0.5), made once per set of stops.
+  TexturePtr linear_gradient(const std::vector<GradientStop>& stops);
+  TexturePtr radial_gradient(const std::vector<GradientStop>& stops);
+  // The colour of the stops at t (colours clamp beyond the first and last stop).
+  static Color gradient_color(const std::vector<GradientStop>& stops, double t);
+
+  const FrameStats& stats() const { return last_stats_; }
+  const FrameStats& running_stats() const { return stats_; }
+  int gl_major() const { return gl_major_; }
+  uint64_t context_id() const { return context_; }
+
+ private:
+  struct Program;
+  struct Batch {
+    const Texture* texture = nullptr;
+    GLenum wrap = GL_CLAMP_TO_EDGE;
+    BlendMode blend = BlendMode::Normal;
+    const EffectDef* effect = nullptr;
+    size_t pass = 0;
+    std::map<std::string, std::vector<float>> values;
+  };
+  struct Clip {
+    bool stencil = false;
+    GLint prev_scissor[4] = {0, 0, 0, 0};
+    bool prev_scissor_on = false;
+    Pt quad[4];
+  };
+  struct Mask {
+    TexturePtr texture;
+    Affine to_uv;
+  };
+  struct TargetState {
+    RenderTarget* target = nullptr;
+    double x = 0, y = 0, scale = 1;
+    std::vector<Clip> clips;
+    std::vector<Mask> masks;
+    int stencil_level = 0;
+  };
+
+  int gl_major_ = 3;
+  uint64_t context_ = 0;
+  Viewport vp_;
+  TargetState cur_;
+  std::vector<TargetState> target_stack_;
+  double target_scale_ = 1;
+  GLuint vbo_ = 0, ibo_ = 0;
+  std::vector<Vertex> verts_;
+  std::vector<uint16_t> idx_;
+  Batch batch_;
+  bool batch_open_ = false;
+  std::map<std::string, std::unique_ptr<Program>> programs_;
+  Program* bound_ = nullptr;
+  TexturePtr white_;
+  TextureCache textures_;
+  struct TextEntry {
+    TexturePtr texture;
+    uint64_t last_frame = 0;
+  };
+  std::unordered_map<std::string, TextEntry> texts_;
+  std::unordered_map<std::string, std::weak_ptr<Texture>> gradients_;
+  std::vector<std::unique_ptr<RenderTarget>> pass_targets_;
+  uint64_t frame_ = 0;
+  FrameStats stats_, last_stats_;
+
+  Program* program(const EffectDef* effect, size_t pass, bool masked);
+  void flush();
+  void apply_projection(Program& p);
+  void apply_blend(BlendMode m);
+  void draw_now(const Paint& p, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni);
+  void draw_stencil_quad(const Pt quad[4], bool increment);
+  void fb_point(Pt content, float& fx, float& fy) const;
+  void bind_framebuffer();
+  RenderTarget* pass_target(int w, int h, size_t slot);
+};
+
+}  // namespace engine::render

@@ -1,0 +1,130 @@
+#include "engine/render/text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/files/files.h"
+
+namespace engine::render {
+
+namespace {
+
+constexpr const char* kFontRoot = "/usr/share/fonts/truetype/";
+
+// The app's font names and the installed faces that stand for them.
+struct FontEntry {
+  std::string_view name;
+  std::string_view file;
+};
+constexpr FontEntry kFonts[] = {
+    {"FredokaOne-Regular", "quicksand/Quicksand-Bold.ttf"},  // a rounded display face
+    {"OpenSans-Bold", "open-sans/OpenSans-Bold.ttf"},
+    {"OpenSans-Regular", "open-sans/OpenSans-Regular.ttf"},
+    {"native.systemFont", "dejavu/DejaVuSans.ttf"},
+    {"native.systemFontBold", "dejavu/DejaVuSans-Bold.ttf"},
+    {"systemFont", "dejavu/DejaVuSans.ttf"},
+    {"systemFontBold", "dejavu/DejaVuSans-Bold.ttf"},
+    {"", "dejavu/DejaVuSans.ttf"},
+};
+constexpr std::string_view kSystemFont = "dejavu/DejaVuSans.ttf";
+
+bool ttf_ready() {
+  static bool ok = [] {
+    if (TTF_WasInit() || TTF_Init() == 0) return true;
+    log_line(std::string("RENDER: text is off: ") + TTF_GetError());
+    return false;
+  }();
+  return ok;
+}
+
+std::map<std::pair<std::string, int>, TTF_Font*>& open_fonts() {
+  // Faces stay open for the life of the process (they are few and read-only).
+  static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+  return fonts;
+}
+
+int wrapped_align(TextAlign a) {
+  switch (a) {
+    case TextAlign::Center:
+      return TTF_WRAPPED_ALIGN_CENTER;
+    case TextAlign::Right:
+      return TTF_WRAPPED_ALIGN_RIGHT;
+    default:
+      return TTF_WRAPPED_ALIGN_LEFT;
+  }
+}
+
+}  // namespace
+
+std::filesystem::path font_file(std::string_view name) {
+  for (const auto& f : kFonts)
+    if (f.name == name) return std::filesystem::path(kFontRoot) / std::string(f.file);
+  // A font the app ships in its resource folder, by file name.
+  for (const char* ext : {"", ".ttf", ".otf"}) {
+    std::string file = std::string(name) + ext;
+    if (!files::is_safe_name(file)) break;
+    auto p = files::path_in(files::Base::Resource, file);
+    if (p && std::filesystem::is_regular_file(*p)) return *p;
+  }
+  static std::set<std::string> told;
+  if (told.insert(std::string(name)).second)
+    log_line("RENDER: font \"" + std::string(name) + "\" is not installed; using the system font");
+  return std::filesystem::path(kFontRoot) / std::string(kSystemFont);
+}
+
+TTF_Font* open_font(std::string_view name, int pixel_size) {
+  if (!ttf_ready()) return nullptr;
+  pixel_size = std::clamp(pixel_size, 1, 1024);
+  std::string file = font_file(name).string();
+  auto key = std::make_pair(file, pixel_size);
+  auto& fonts = open_fonts();
+  auto it = fonts.find(key);
+  if (it != fonts.end()) return it->second;
+  TTF_Font* f = TTF_OpenFont(file.c_str(), pixel_size);
+  if (!f) log_line("RENDER: cannot open font " + file + ": " + TTF_GetError());
+  fonts.emplace(key, f);
+  return f;
+}
+
+SDL_Surface* render_text_surface(std::string_view text, const TextStyle& style, double scale) {
+  if (text.empty()) return nullptr;
+  int px = std::max(1, static_cast<int>(std::lround(style.size * scale)));
+  TTF_Font* f = open_font(style.font, px);
+  if (!f) return nullptr;
+  TTF_SetFontWrappedAlign(f, wrapped_align(style.align));
+  Uint32 wrap = style.wrap_width > 0
+                    ? static_cast<Uint32>(std::max(1.0, std::floor(style.wrap_width * scale)))
+                    : 0;
+  std::string s(text);
+  return TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), SDL_Color{255, 255, 255, 255}, wrap);
+}
+
+TextSize measure_text(std::string_view text, const TextStyle& style) {
+  TextSize out;
+  int px = std::max(1, static_cast<int>(std::lround(style.size)));
+  TTF_Font* f = open_font(style.font, px);
+  if (!f) {
+    // No usable face: a plain estimate keeps layout going.
+    out.width = 0.55 * style.size * text.size();
+    out.height = 1.2 * style.size;
+    return out;
+  }
+  if (text.empty()) {
+    out.height = TTF_FontHeight(f);
+    return out;
+  }
+  SDL_Surface* s = render_text_surface(text, style, 1.0);
+  if (!s) return out;
+  out.width = s->w;
+  out.height = s->h;
+  SDL_FreeSurface(s);
+  // A wrapped text is a block of its wrap width; its lines are aligned inside it.
+  if (style.wrap_width > 0) out.width = style.wrap_width;
+  return out;
+}
+
+}  // namespace engine::render

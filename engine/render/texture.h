@@ -1,0 +1,104 @@
+#pragma once
+// GPU textures and the cache of image files: loaded on first use, keyed by the file found, shared
+// by every object that draws it and released when the last holder lets go.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/files/files.h"
+#include "engine/render/gl.h"
+
+struct SDL_Surface;
+
+namespace engine::render {
+
+// The GL context that objects are made in now. A texture made in another (an earlier renderer's)
+// is never deleted in this one, where its name may belong to something else.
+uint64_t current_context();
+// Marks the start of a new GL context (the renderer calls it); 0 means none is current.
+void set_current_context(uint64_t id);
+
+// One texture on the GPU, its pixels premultiplied by alpha.
+struct Texture {
+  GLuint id = 0;
+  uint64_t context = 0;
+  int width = 0;   // pixels
+  int height = 0;  // pixels
+  // Content units per pixel: 0.5 for an "-hd" file, which is drawn at half its pixel size.
+  double unit_scale = 1.0;
+  bool placeholder = false;  // drawn for a missing file
+  std::string key;           // the file (or generated name) it was made from
+  GLenum wrap = GL_CLAMP_TO_EDGE;  // last wrap mode set on it
+  double content_width() const { return width * unit_scale; }
+  double content_height() const { return height * unit_scale; }
+  Texture() = default;
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+  ~Texture();
+};
+using TexturePtr = std::shared_ptr<Texture>;
+
+// Uploads RGBA8 pixels (rows top first). Straight alpha is premultiplied on the way.
+TexturePtr make_texture(int w, int h, const uint8_t* rgba, bool premultiplied, std::string key);
+// Uploads an SDL surface of any format.
+TexturePtr texture_from_surface(SDL_Surface* s, std::string key);
+// Decodes an image file into straight-alpha RGBA8 pixels; nothing when unreadable.
+struct Pixels {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+};
+std::optional<Pixels> load_pixels(const std::filesystem::path& p);
+
+// Content scale from which "-hd" files are chosen.
+constexpr double kHdScale = 1.75;
+// "-hd" when the content scale picks the high-density files, else "".
+std::string image_suffix(double content_scale);
+
+// Where an image name resolves: the file and whether it is the "-hd" variant.
+struct ImageFile {
+  std::filesystem::path path;
+  bool hd = false;
+};
+// Finds an image in its folder: "name-hd.ext" first when the scale asks for it, then "name.ext".
+// A name that would leave the folder finds nothing.
+std::optional<ImageFile> find_image(std::string_view name, files::Base base, double content_scale);
+
+// The file's short name, shown in a placeholder: "images/ui/button.png" gives "button".
+std::string short_name(std::string_view name);
+// The placeholder's colour for a name, from a hash of it (RGB 0-255).
+struct Rgb8 {
+  uint8_t r, g, b;
+};
+Rgb8 placeholder_color(std::string_view name);
+
+class TextureCache {
+ public:
+  // The texture of an image file (loaded on first use); nothing when the file is missing or
+  // unreadable.
+  TexturePtr image(std::string_view name, files::Base base, double content_scale);
+  // The size in content units of an image file, without keeping its texture.
+  std::optional<std::pair<double, double>> image_size(std::string_view name, files::Base base,
+                                                      double content_scale);
+  // A placeholder box for a missing image, w x h content units at the content scale. The first
+  // request for each name writes one debug line.
+  TexturePtr placeholder(std::string_view name, double w, double h, double content_scale);
+  // Textures alive now (held by some object) and the files known to be missing.
+  size_t live_count() const;
+  bool reported_missing(std::string_view name) const;
+  // Forgets dead entries.
+  void prune();
+
+ private:
+  std::unordered_map<std::string, std::weak_ptr<Texture>> by_file_;
+  std::unordered_map<std::string, std::weak_ptr<Texture>> placeholders_;
+  std::unordered_map<std::string, bool> missing_;
+  std::vector<TexturePtr> recent_;  // the last files loaded, kept a while (see image_size)
+  void report_missing(std::string_view name);
+};
+
+}  // namespace engine::render

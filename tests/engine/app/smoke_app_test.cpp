@@ -1,0 +1,52 @@
+// The app itself, headless: 60 frames and a screenshot that shows something.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/app/window.h"
+#include "engine/render/texture.h"
+#include "runtime/app_main.h"
+#include "support/test_env.h"
+
+namespace {
+
+TEST(SmokeApp, HeadlessSixtyFramesWriteAScreenshotThatIsNotBlank) {
+  if (!engine::app::gl_available()) GTEST_SKIP() << "no GL ES context here";
+  testenv::Fresh env;
+  auto shot = testenv::output_dir() / "smoke_app.png";
+  std::filesystem::remove(shot);
+  std::string docs = (env.docs / "app").string();
+  std::vector<std::string> args = {"mivoka_market", "--headless", "--frames", "60",
+                                   "--screenshot",  shot.string(), "--size", "480x320",
+                                   "--documents",   docs};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  ASSERT_EQ(runtime::app_main(static_cast<int>(argv.size()), argv.data()), 0);
+  auto px = engine::render::load_pixels(shot);
+  ASSERT_TRUE(px);
+  EXPECT_EQ(px->width, 480);
+  EXPECT_EQ(px->height, 320);
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i + 3 < px->rgba.size(); i += 4 * 97)
+    colours.insert(px->rgba[i] | px->rgba[i + 1] << 8 | px->rgba[i + 2] << 16);
+  EXPECT_GT(colours.size(), 3u);
+}
+
+TEST(SmokeApp, CommandLineTakesTheOptionsAndRefusesBadOnes) {
+  auto c = runtime::parse_command_line({"--headless", "--frames", "5", "--size=800x600",
+                                        "--screenshot", "a.png", "--documents", "/tmp/d"});
+  EXPECT_TRUE(c.error.empty()) << c.error;
+  EXPECT_TRUE(c.app.headless);
+  EXPECT_EQ(c.app.frames, 5);
+  EXPECT_EQ(c.app.width, 800);
+  EXPECT_EQ(c.app.height, 600);
+  EXPECT_EQ(c.app.screenshot, "a.png");
+  EXPECT_EQ(c.app.documents, "/tmp/d");
+  for (auto bad : std::vector<std::vector<std::string>>{
+           {"--frames"}, {"--frames", "x"}, {"--size", "800"}, {"--size", "0x0"}, {"--nope"}})
+    EXPECT_FALSE(runtime::parse_command_line(bad).error.empty()) << bad[0];
+  EXPECT_TRUE(runtime::parse_command_line({"--help"}).help);
+  EXPECT_NE(runtime::usage().find("--screenshot"), std::string::npos);
+}
+
+}  // namespace
