@@ -178,8 +178,8 @@ bool init_firebase_analytics() {
   if (setting_true("nativeBuild") && s.firebase_loader && !s.firebase) {
     s.firebase = s.firebase_loader();
     if (s.firebase) {
-      s.firebase("init", json::object());
-      s.firebase("SetDebugMode", {{"debug", setting_true("debug")}});
+      s.firebase("init", json::array());
+      s.firebase("SetDebugMode", json::array({setting_true("debug")}));
     }
   }
   return true;
@@ -204,7 +204,7 @@ bool log(const json& event, const std::string& kind) {
   auto& s = state();
   if (!s.gameanalytics) return false;
   if (!event.is_object() || !event.contains("event_id")) return false;
-  s.gameanalytics("addEvent", {{"kind", kind}, {"event", event}});
+  s.gameanalytics("addEvent", json::array({kind, event}));
   return true;
 }
 
@@ -228,7 +228,7 @@ bool logEvent(const json& category, const json& params, const json& extra) {
   if (cat == "errors") {
     std::string text = text_form(params);
     if (!extra.is_null()) text += " " + text_form(extra);
-    s.firebase("LogError", {{"text", text}});
+    s.firebase("LogError", json::array({text}));
     return true;
   }
   if (!params.is_object()) return true;
@@ -247,15 +247,15 @@ bool logEvent(const json& category, const json& params, const json& extra) {
     }
   }
   if (setting_true("debug")) print_r(out, "logEvent: " + cat);
-  s.firebase(typed ? "LogEvent_typed" : "LogEvent", {{"category", cat}, {"params", out}});
+  s.firebase(typed ? "LogEvent_typed" : "LogEvent", json::array({cat, out}));
   return true;
 }
 
 bool logScreen(const json& name) {
   if (name.is_null()) return false;
   auto& s = state();
-  if (s.google) s.google("logScreenName", {{"name", text_form(name)}});
-  if (s.firebase) s.firebase("logScreen", {{"name", text_form(name)}});
+  if (s.google) s.google("logScreenName", json::array({text_form(name)}));
+  if (s.firebase) s.firebase("logScreen", json::array({text_form(name)}));
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "runtime/fps.h"
 #include "runtime/utils.h"
 #include "runtime_env.h"
 
@@ -61,4 +62,19 @@ TEST(Tools, AnimationSplitter) {
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(bare.docs)) files += e.is_regular_file();
   EXPECT_EQ(files, 1);
+}
+
+TEST(FpsMeter, OneMeterAndTheLowestOfThirtyFrames) {
+  RuntimeEnv env;
+  engine::engine().advance(5000);
+  auto& meter = runtime::fps::PerformanceOutput::new_();
+  EXPECT_EQ(&meter, &runtime::fps::PerformanceOutput::new_());
+  EXPECT_EQ(meter.framerate(), "0");
+  // The first sample measures from the app's start: a rate of 0 that stays the minimum.
+  engine::engine().advance(1000.0 / 60);
+  EXPECT_EQ(meter.framerate(), "FPS: 0 (min: 0)");
+  engine::engine().advance(29 * 1000.0 / 60);
+  EXPECT_NE(meter.framerate().find("(min: 0)"), std::string::npos);
+  engine::engine().advance(2 * 1000.0 / 60);
+  EXPECT_EQ(meter.framerate().find("(min: 0)"), std::string::npos) << meter.framerate();
 }

@@ -83,7 +83,7 @@ TEST(Utils, LogEventShapesParamsForThePlugin) {
   EXPECT_TRUE(utils::logEvent("x", "text"));  // not a table: nothing sent
   ASSERT_EQ(j.calls.size(), 1u);
   EXPECT_EQ(j.calls[0].first, "LogEvent");
-  EXPECT_TRUE(j.calls[0].second["params"].empty());
+  EXPECT_TRUE(j.calls[0].second[1].empty());
 
   // "é" is two bytes: a cut at byte 40 or 100 would split one, so it falls before it.
   std::string long_key = std::string(39, 'k') + "\xC3\xA9" + "tail";
@@ -95,8 +95,8 @@ TEST(Utils, LogEventShapesParamsForThePlugin) {
                            {"flag", true},
                            {"plain", std::string(50, 'k')}});
   ASSERT_EQ(j.calls.size(), 1u);
-  const json& p = j.calls[0].second["params"];
-  EXPECT_EQ(j.calls[0].second["category"], "shop");
+  const json& p = j.calls[0].second[1];
+  EXPECT_EQ(j.calls[0].second[0], "shop");
   EXPECT_EQ(p[std::string(39, 'k')], std::string(99, 't'));
   EXPECT_EQ(p["line break"], "a b");
   EXPECT_EQ(p["n"], 5);
@@ -111,7 +111,7 @@ TEST(Utils, LogEventShapesParamsForThePlugin) {
   j.calls.clear();
   utils::logEvent("errors", "errorMessage: boom", "stackTrace: here");
   EXPECT_EQ(j.calls.at(0).first, "LogError");
-  EXPECT_EQ(j.calls.at(0).second["text"], "errorMessage: boom stackTrace: here");
+  EXPECT_EQ(j.calls.at(0).second[0], "errorMessage: boom stackTrace: here");
   EXPECT_FALSE(utils::logScreen(nullptr));
 }
 
@@ -128,8 +128,7 @@ TEST(Utils, ErrorHandlerSwallowsInReleaseAndTenInDebug) {
     for (int i = 0; i < 12; ++i)
       engine::guarded("timer callback", [] { throw std::runtime_error("broken"); });
     ASSERT_EQ(j.calls.size(), 12u);
-    EXPECT_EQ(j.calls[0].second["text"],
-              "errorMessage: broken stackTrace: timer callback");
+    EXPECT_EQ(j.calls[0].second[0], "errorMessage: broken stackTrace: timer callback");
     // Debug builds let the eleventh and later errors through; release builds none.
     EXPECT_EQ(exits, debug ? 2 : 0) << debug;
     if (debug) {
