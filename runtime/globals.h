@@ -6,6 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+namespace lib_ads {
+class LibAdsV2;
+}
+
 namespace runtime {
 
 using json = nlohmann::json;
@@ -30,6 +34,8 @@ struct Globals {
   // to the design area (modules that read it later lay out inside that area).
   double screenOriginX = 0;
   double screenOriginY = 0;
+  // The ad mediation core, made at start-up; it lives as long as the app.
+  std::shared_ptr<lib_ads::LibAdsV2> lib_ads;
 };
 
 // The one globals record.

@@ -1,0 +1,29 @@
+#include "engine/core/engine.h"
+#include "lib_ads/lib_ads_adapter.h"
+
+namespace lib_ads {
+
+AdapterRegistry::AdapterRegistry() { register_builtin_adapters(*this); }
+
+void AdapterRegistry::add(const std::string& unit, Factory make) {
+  factories_[unit] = std::move(make);
+  loaded_.erase(unit);
+}
+
+bool AdapterRegistry::has(const std::string& unit) const { return factories_.count(unit) > 0; }
+
+AdapterPtr AdapterRegistry::load(const std::string& unit) {
+  if (auto it = loaded_.find(unit); it != loaded_.end()) return it->second;
+  auto f = factories_.find(unit);
+  if (f == factories_.end() || !f->second) return nullptr;
+  AdapterPtr a = f->second();
+  if (a) loaded_[unit] = a;
+  return a;
+}
+
+AdapterRegistry& adapter_registry() { return engine::engine().service<AdapterRegistry>(); }
+
+// No network adapter is compiled in yet: every hook finds no unit and is dropped at parse.
+void register_builtin_adapters(AdapterRegistry&) {}
+
+}  // namespace lib_ads
