@@ -5,7 +5,11 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/files/files.h"
+#include "engine/net/net.h"
 #include "runtime/globals.h"
+#include "runtime/settings.h"
+#include "runtime/start.h"
+#include "runtime/utils.h"
 
 namespace lib_ads {
 
@@ -26,26 +30,46 @@ std::optional<std::string> random_uuid() {
   return std::string(out);
 }
 
+// The device as the start-up was told it (platform, environment, build).
+DeviceInfo device_from_start_options() {
+  const auto& opt = runtime::start_state().options;
+  DeviceInfo d;
+  const std::string& name = opt.env.platform_name;
+  d.platform = name == "Android"     ? "android"
+               : name == "iPhone OS" ? "ios"
+               : name == "WinPhone"  ? "windows"
+               : name == "Mac OS X"  ? "macos"
+                                     : name;
+  d.simulator = opt.env.simulator;
+  d.android_api = opt.env.android_api;
+  d.app_version_string = runtime::settings::EngineConfig::app_version;
+  d.build = opt.engine_build;
+  return d;
+}
+
 struct HostService {
   Host h;
   HostService() {
-    h.device = [] { return DeviceInfo{}; };
+    h.device = device_from_start_options;
     h.log_event = [](const std::string& name, const json& params) {
-      engine::log_line("analytics: " + name + " " + params.dump());
+      runtime::utils::logEvent(json(name), params);
     };
-    h.save_session = [] {
-      if (auto p = engine::files::path_in(engine::files::Base::Documents, "session.dat"))
-        engine::files::write_json(*p, runtime::globals().session);
+    h.save_session = [] { runtime::utils::saveSession(); };
+    h.http_get = [](const std::string& url, double timeout_s, HttpCallback done) {
+      engine::net::RequestParams params;
+      if (timeout_s > 0) params.timeout_s = timeout_s;
+      engine::net::request(
+          url,
+          [done = std::move(done)](const engine::net::Response& r) {
+            HttpAnswer a;
+            a.is_error = r.is_error;
+            a.status = r.status;
+            a.body = r.body;
+            done(a);
+          },
+          params);
     };
-    // Without a web client every request ends as a network error, on the next frame.
-    h.http_get = [](const std::string&, double, HttpCallback done) {
-      engine::engine().post([done = std::move(done)] {
-        HttpAnswer a;
-        a.is_error = true;
-        done(a);
-      });
-    };
-    h.url_encode = percent_encode;
+    h.url_encode = [](const std::string& v) { return engine::net::url_encode(v); };
     h.load_native_utils = [] {
       auto p = std::make_shared<NativeUtilsPlugin>();
       p->set_debug = [](bool) {};
@@ -60,21 +84,5 @@ struct HostService {
 }  // namespace
 
 Host& host() { return engine::engine().service<HostService>().h; }
-
-std::string percent_encode(const std::string& text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
 
 }  // namespace lib_ads

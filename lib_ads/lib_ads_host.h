@@ -70,7 +70,4 @@ struct Host {
 // The host of the running engine (made with the defaults on first use).
 Host& host();
 
-// Percent-encodes a text for a query value: letters, digits and "-._~" stay as they are.
-std::string percent_encode(const std::string& text);
-
 }  // namespace lib_ads

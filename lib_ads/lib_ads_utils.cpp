@@ -10,6 +10,7 @@
 #include "engine/files/files.h"
 #include "lib_ads/lib_ads_host.h"
 #include "runtime/globals.h"
+#include "runtime/utils.h"
 
 namespace lib_ads {
 
@@ -154,9 +155,7 @@ std::string text_form(const json& v) {
 }
 
 void debug_print(std::string_view tag, std::string_view text) {
-  if (!runtime::setting_true("debug")) return;
-  long long now = static_cast<long long>(std::floor(engine::engine().epoch_seconds()));
-  engine::log_line(std::string(tag) + " (" + std::to_string(now) + "): " + std::string(text));
+  runtime::utils::debug_line(tag, text);
 }
 
 void debug_dump(std::string_view tag, std::string_view label, const json& value) {

@@ -1,5 +1,6 @@
 #include "runtime/neighbours.h"
 
+#include "lib_ads/lib_ads_v2.h"
 #include "runtime/globals.h"
 #include "runtime/utils.h"
 
@@ -17,6 +18,6 @@ std::shared_ptr<RemoteConfig> new_config() {
 
 void load_banner_policy() { utils::debug_line("LIB_BANNERS_LOGIC", "not loaded: ads off"); }
 
-void load_lib_ads() { utils::debug_line("LIB_ADS", "nothing loaded: ads off"); }
+void load_lib_ads() { globals().lib_ads = lib_ads::new_lib_ads(); }
 
 }  // namespace runtime::neighbours
