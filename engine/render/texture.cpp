@@ -152,24 +152,42 @@ Rgb8 placeholder_color(std::string_view name) {
   return {to8(r), to8(g), to8(b)};
 }
 
+std::optional<ImageFile> find_image_anywhere(std::string_view name, double content_scale) {
+  if (auto f = find_image(name, files::Base::Resource, content_scale)) return f;
+  return find_image(name, files::Base::Documents, content_scale);
+}
+
 TexturePtr TextureCache::image(std::string_view name, files::Base base, double content_scale) {
   auto file = find_image(name, base, content_scale);
   if (!file) {
     report_missing(name);
     return nullptr;
   }
-  std::string key = file->path.string();
+  return load(*file, name);
+}
+
+TexturePtr TextureCache::image(std::string_view name, double content_scale) {
+  auto file = find_image_anywhere(name, content_scale);
+  if (!file) {
+    report_missing(name);
+    return nullptr;
+  }
+  return load(*file, name);
+}
+
+TexturePtr TextureCache::load(const ImageFile& file, std::string_view name) {
+  std::string key = file.path.string();
   auto it = by_file_.find(key);
   if (it != by_file_.end())
     if (auto t = it->second.lock()) return t;
-  auto px = load_pixels(file->path);
+  auto px = load_pixels(file.path);
   if (!px) {
     report_missing(name);
     return nullptr;
   }
   auto t = make_texture(px->width, px->height, px->rgba.data(), false, key);
   if (!t) return nullptr;
-  t->unit_scale = file->hd ? 0.5 : 1.0;
+  t->unit_scale = file.hd ? 0.5 : 1.0;
   by_file_[key] = t;
   recent_.push_back(t);
   if (recent_.size() > kRecent) recent_.erase(recent_.begin());

@@ -76,8 +76,14 @@ struct Rgb8 {
 };
 Rgb8 placeholder_color(std::string_view name);
 
+// The same, looking in the resource folder first and then in the documents folder (downloaded
+// images live there).
+std::optional<ImageFile> find_image_anywhere(std::string_view name, double content_scale);
+
 class TextureCache {
  public:
+  // The texture of an image from either folder (see find_image_anywhere); nothing when missing.
+  TexturePtr image(std::string_view name, double content_scale);
   // The texture of an image file (loaded on first use); nothing when the file is missing or
   // unreadable.
   TexturePtr image(std::string_view name, files::Base base, double content_scale);
@@ -99,6 +105,7 @@ class TextureCache {
   std::unordered_map<std::string, bool> missing_;
   std::vector<TexturePtr> recent_;  // the last files loaded, kept a while (see image_size)
   void report_missing(std::string_view name);
+  TexturePtr load(const ImageFile& file, std::string_view name);
 };
 
 }  // namespace engine::render

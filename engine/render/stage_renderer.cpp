@@ -1,0 +1,519 @@
+#include "engine/render/stage_renderer.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/core/log.h"
+#include "engine/display/providers.h"
+
+namespace engine::render {
+
+namespace {
+
+using DAffine = engine::Affine;
+
+std::map<std::string, CustomDraw>& custom_draws() {
+  static std::map<std::string, CustomDraw> m;
+  return m;
+}
+
+Pt world_pt(const DAffine& w, double x, double y) {
+  Vec2 p = w.apply({x, y});
+  return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
+Color to_color(const engine::Color& c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
+
+BlendMode to_blend(engine::BlendMode m) {
+  switch (m) {
+    case engine::BlendMode::Add: return BlendMode::Add;
+    case engine::BlendMode::Multiply: return BlendMode::Multiply;
+    case engine::BlendMode::Screen: return BlendMode::Screen;
+    default: return BlendMode::Normal;
+  }
+}
+
+// The object's blend mode and fill effect, which every kind's fill honours.
+Paint base_paint(const DisplayObject& obj) {
+  Paint p;
+  p.blend = to_blend(obj.blend_mode());
+  const FillEffect& fx = obj.fill_effect();
+  if (fx.active()) {
+    p.effect = fx.name;
+    for (const auto& [k, v] : fx.params) p.params[k] = {static_cast<float>(v)};
+    for (const auto& [k, v] : fx.vectors) {
+      std::vector<float> f(v.begin(), v.end());
+      p.params[k] = std::move(f);
+    }
+  }
+  return p;
+}
+
+render::TextStyle to_style(const engine::TextStyle& s) {
+  render::TextStyle out;
+  out.font = s.font;
+  out.size = s.size;
+  out.wrap_width = s.wrap_width;
+  out.align = s.align == engine::TextAlign::Center  ? render::TextAlign::Center
+              : s.align == engine::TextAlign::Right ? render::TextAlign::Right
+                                                    : render::TextAlign::Left;
+  return out;
+}
+
+render::Affine to_raffine(const DAffine& a) { return {a.a, a.b, a.c, a.d, a.tx, a.ty}; }
+
+// The four corners of a box (top-left, top-right, bottom-right, bottom-left) with the quad-corner
+// offsets applied (1 top-left, 2 bottom-left, 3 bottom-right, 4 top-right).
+void box_corners(const Bounds& b, const CornerOffsets& c, Vec2 out[4]) {
+  out[0] = {b.x_min + c.x1, b.y_min + c.y1};
+  out[1] = {b.x_max + c.x4, b.y_min + c.y4};
+  out[2] = {b.x_max + c.x3, b.y_max + c.y3};
+  out[3] = {b.x_min + c.x2, b.y_max + c.y2};
+}
+
+class FileImageSizes : public ImageSizeProvider {
+ public:
+  std::optional<Size> natural_size(const std::string& file) override {
+    double scale = engine::screen().scale;
+    auto f = find_image_anywhere(file, scale);
+    if (!f) return std::nullopt;
+    std::string key = f->path.string();
+    auto it = sizes_.find(key);
+    if (it == sizes_.end()) {
+      SDL_Surface* s = IMG_Load(f->path.c_str());
+      if (!s) return std::nullopt;
+      double k = f->hd ? 0.5 : 1.0;
+      it = sizes_.emplace(key, Size{s->w * k, s->h * k}).first;
+      SDL_FreeSurface(s);
+    }
+    return it->second;
+  }
+
+ private:
+  std::map<std::string, Size> sizes_;
+};
+
+class FontMeasurer : public TextMeasurer {
+ public:
+  Size measure(const std::string& text, const engine::TextStyle& style) override {
+    auto m = render::measure_text(text, to_style(style));
+    return {m.width, m.height};
+  }
+};
+
+}  // namespace
+
+void register_custom_draw(const std::string& kind, CustomDraw fn) {
+  custom_draws()[kind] = std::move(fn);
+}
+
+void install_display_providers() {
+  engine::set_image_size_provider(std::make_shared<FileImageSizes>());
+  engine::set_text_measurer(std::make_shared<FontMeasurer>());
+}
+
+struct StageRenderer::Entry {
+  std::weak_ptr<const DisplayObject> owner;
+  TexturePtr texture;  // the image, sheet or fill image
+  std::string texture_key;
+  TexturePtr mask;
+  std::string mask_key;
+  std::unique_ptr<RenderTarget> snapshot;
+  uint64_t snapshot_revision = 0;
+  double snapshot_scale = 0;
+};
+
+StageRenderer::StageRenderer(Renderer& r) : r_(r) {}
+StageRenderer::~StageRenderer() = default;
+
+Viewport StageRenderer::viewport_of(const Screen& s) {
+  Viewport v;
+  v.pixel_width = std::max(1, static_cast<int>(std::lround(s.window_width)));
+  v.pixel_height = std::max(1, static_cast<int>(std::lround(s.window_height)));
+  v.scale = s.scale > 0 ? s.scale : 1;
+  v.offset_x = -s.origin_x * v.scale;
+  v.offset_y = -s.origin_y * v.scale;
+  return v;
+}
+
+StageRenderer::Entry& StageRenderer::entry(const DisplayObject& obj) {
+  auto& slot = cache_[&obj];
+  auto live = slot ? slot->owner.lock() : nullptr;
+  if (!slot || live.get() != &obj) {
+    // A new object, or a new one at the address of one that is gone.
+    slot = std::make_unique<Entry>();
+    slot->owner = obj.weak_from_this();
+  }
+  return *slot;
+}
+
+void StageRenderer::prune() {
+  std::erase_if(cache_, [](auto& kv) {
+    auto o = kv.second->owner.lock();
+    return !o || o->is_removed();
+  });
+}
+
+void StageRenderer::draw_stage() {
+  if (++frame_ % 30 == 0) prune();
+  draw(engine::stage().root(), DAffine{}, 1.0f);
+}
+
+void StageRenderer::draw_object(const DisplayObject& obj) {
+  DAffine parent;
+  std::vector<const Group*> chain;
+  for (const Group* p = obj.parent(); p; p = p->parent()) chain.push_back(p);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    parent = parent * (*it)->local_transform() * (*it)->child_transform();
+  draw(obj, parent, 1.0f);
+}
+
+void StageRenderer::draw(const DisplayObject& obj, const DAffine& parent, float parent_alpha) {
+  if (!obj.is_visible()) return;
+  float alpha = parent_alpha * static_cast<float>(obj.alpha());
+  if (alpha <= 0.0f) return;
+  DAffine world = parent * obj.local_transform();
+  bool masked = obj.mask().active() && push_mask(obj, world);
+  switch (obj.kind()) {
+    case DisplayKind::Group:
+      draw_children(static_cast<const Group&>(obj), world, alpha);
+      break;
+    case DisplayKind::Container: {
+      const auto& c = static_cast<const Container&>(obj);
+      DAffine inner = world * c.child_transform();
+      auto clip = c.clip_bounds();
+      if (!clip) {
+        draw_children(c, world, alpha);
+        break;
+      }
+      Vec2 q[4] = {{clip->x_min, clip->y_min}, {clip->x_max, clip->y_min},
+                   {clip->x_max, clip->y_max}, {clip->x_min, clip->y_max}};
+      Pt wq[4];
+      for (int i = 0; i < 4; ++i) wq[i] = world_pt(inner, q[i].x, q[i].y);
+      r_.push_clip(wq);
+      draw_children(c, world, alpha);
+      r_.pop_clip();
+      break;
+    }
+    case DisplayKind::Snapshot:
+      draw_snapshot(static_cast<const Snapshot&>(obj), world, alpha);
+      break;
+    case DisplayKind::Image: {
+      const auto& img = static_cast<const Image&>(obj);
+      Entry& e = entry(obj);
+      TexturePtr t = image_texture(e, img.file(), img.width(), img.height());
+      if (t) draw_image_like(obj, t.get(), world, alpha, 0, 0, 1, 1);
+      break;
+    }
+    case DisplayKind::Sprite: {
+      const auto& sp = static_cast<const Sprite&>(obj);
+      const ImageSheet& sheet = sp.sheet();
+      int f = sp.sheet_frame() - 1;
+      if (f < 0 || f >= sheet.count()) break;
+      const SheetFrame& fr = sheet.frame_list()[f];
+      Entry& e = entry(obj);
+      TexturePtr t = image_texture(e, sheet.file(), sheet.sheet_width(), sheet.sheet_height());
+      if (!t) break;
+      if (t->placeholder) {
+        draw_image_like(obj, t.get(), world, alpha, 0, 0, 1, 1);
+        break;
+      }
+      double sw = sheet.sheet_width() > 0 ? sheet.sheet_width() : t->content_width();
+      double sh = sheet.sheet_height() > 0 ? sheet.sheet_height() : t->content_height();
+      draw_image_like(obj, t.get(), world, alpha, fr.x / sw, fr.y / sh, (fr.x + fr.w) / sw,
+                      (fr.y + fr.h) / sh);
+      break;
+    }
+    case DisplayKind::Rectangle:
+    case DisplayKind::RoundedRectangle:
+    case DisplayKind::Circle:
+    case DisplayKind::Polygon:
+    case DisplayKind::Line:
+      draw_shape(obj, world, alpha);
+      break;
+    case DisplayKind::Text:
+      draw_text(static_cast<const Text&>(obj), world, alpha);
+      break;
+    case DisplayKind::Custom: {
+      auto it = custom_draws().find(obj.kind_name());
+      if (it != custom_draws().end())
+        guarded("render " + obj.kind_name(), [&] { it->second(r_, obj, world, alpha); });
+      else if (obj.is_group())
+        draw_children(static_cast<const Group&>(obj), world, alpha);
+      break;
+    }
+  }
+  if (masked) r_.pop_mask();
+}
+
+void StageRenderer::draw_children(const Group& g, const DAffine& world, float alpha) {
+  DAffine inner = world * g.child_transform();
+  for (const auto& child : g.children())
+    if (child) draw(*child, inner, alpha);
+}
+
+TexturePtr StageRenderer::image_texture(Entry& e, const std::string& file, double w, double h) {
+  double scale = r_.viewport().scale;
+  std::string key = file + "@" + image_suffix(scale);
+  if (e.texture && e.texture_key == key && !e.texture->placeholder) return e.texture;
+  TexturePtr t = r_.textures().image(file, scale);
+  if (!t) {
+    if (w <= 0 || h <= 0) return nullptr;
+    t = r_.textures().placeholder(file, w, h, scale);
+  }
+  e.texture = t;
+  e.texture_key = key;
+  return t;
+}
+
+void StageRenderer::draw_image_like(const DisplayObject& obj, const Texture* tex,
+                                    const DAffine& world, float alpha, double u0, double v0,
+                                    double u1, double v1) {
+  Bounds b = obj.local_bounds();
+  if (b.empty || b.width() <= 0 || b.height() <= 0) return;
+  Vec2 c[4];
+  box_corners(b, obj.corners(), c);
+  Pt q[4];
+  for (int i = 0; i < 4; ++i) q[i] = world_pt(world, c[i].x, c[i].y);
+  Pt uv[4] = {{float(u0), float(v0)}, {float(u1), float(v0)}, {float(u1), float(v1)},
+              {float(u0), float(v1)}};
+  Paint p = base_paint(obj);
+  p.texture = tex;
+  const auto& fill = obj.fill();
+  Color tint = fill.type == PaintType::Solid ? to_color(fill.color, alpha) : Color{1, 1, 1, alpha};
+  r_.draw_quad(p, q, uv, tint);
+}
+
+void StageRenderer::draw_shape(const DisplayObject& obj, const DAffine& world, float alpha) {
+  Bounds b = obj.local_bounds();
+  float px_per_unit = static_cast<float>(r_.pixel_scale() *
+                                         std::sqrt(std::fabs(world.a * world.d - world.b * world.c)));
+  std::vector<Pt> outline;
+  bool closed = true, convex = true;
+  switch (obj.kind()) {
+    case DisplayKind::Rectangle: {
+      Vec2 c[4];
+      box_corners(b, obj.corners(), c);
+      for (auto& v : c) outline.push_back({float(v.x), float(v.y)});
+      convex = false;  // distorted corners may fold it
+      break;
+    }
+    case DisplayKind::RoundedRectangle: {
+      const auto& rr = static_cast<const RoundedRectangle&>(obj);
+      outline = rounded_rect_outline(float((b.x_min + b.x_max) / 2), float((b.y_min + b.y_max) / 2),
+                                     float(b.width()), float(b.height()),
+                                     float(rr.corner_radius()), px_per_unit);
+      break;
+    }
+    case DisplayKind::Circle: {
+      const auto& ci = static_cast<const Circle&>(obj);
+      outline = circle_outline(float((b.x_min + b.x_max) / 2), float((b.y_min + b.y_max) / 2),
+                               float(ci.radius()), px_per_unit);
+      break;
+    }
+    case DisplayKind::Polygon:
+      for (const auto& v : static_cast<const Polygon&>(obj).local_vertices())
+        outline.push_back({float(v.x), float(v.y)});
+      convex = false;
+      break;
+    case DisplayKind::Line:
+      for (const auto& v : static_cast<const Line&>(obj).points())
+        outline.push_back({float(v.x), float(v.y)});
+      closed = false;
+      break;
+    default:
+      return;
+  }
+  Paint base = base_paint(obj);
+  std::vector<Vertex> verts;
+  // Fill.
+  const engine::Paint& fill = obj.fill();
+  if (closed && fill.type != PaintType::None && outline.size() >= 3 && b.width() > 0 &&
+      b.height() > 0) {
+    std::vector<uint32_t> idx;
+    if (convex) {
+      for (uint32_t i = 1; i + 1 < outline.size(); ++i) idx.insert(idx.end(), {0, i, i + 1});
+    } else {
+      idx = triangulate(outline);
+    }
+    Paint p = base;
+    Color col{1, 1, 1, alpha};
+    TexturePtr hold;
+    double bw = b.width(), bh = b.height();
+    auto box_uv = [&](Pt v) { return Pt{float((v.x - b.x_min) / bw), float((v.y - b.y_min) / bh)}; };
+    std::function<Pt(Pt)> uv_of = box_uv;
+    switch (fill.type) {
+      case PaintType::Solid:
+        col = to_color(fill.color, alpha);
+        break;
+      case PaintType::Image: {
+        Entry& e = entry(obj);
+        hold = image_texture(e, fill.image, bw, bh);
+        p.texture = hold.get();
+        p.repeat = fill.repeat;
+        double sx = fill.scale_x != 0 ? fill.scale_x : 1, sy = fill.scale_y != 0 ? fill.scale_y : 1;
+        double rad = -fill.rotation * M_PI / 180.0, cs = std::cos(rad), sn = std::sin(rad);
+        double ox = fill.offset_x, oy = fill.offset_y;
+        // The fill's own scale, rotation and offset, about the middle of the object's box.
+        uv_of = [=](Pt v) {
+          Pt u = box_uv(v);
+          double cu = u.x - 0.5, cv = u.y - 0.5;
+          double ru = cu * cs - cv * sn, rv = cu * sn + cv * cs;
+          return Pt{float(ru / sx + 0.5 - ox), float(rv / sy + 0.5 - oy)};
+        };
+        break;
+      }
+      case PaintType::LinearGradient: {
+        std::vector<GradientStop> stops;
+        for (const auto& s : fill.stops) stops.push_back({to_color(s.color, 1), s.position});
+        hold = r_.linear_gradient(stops);
+        p.texture = hold.get();
+        double dx = fill.x1 - fill.x0, dy = fill.y1 - fill.y0, len2 = dx * dx + dy * dy;
+        // t along the gradient's line, mapped onto the ramp's texel centres at 0 and 1.
+        uv_of = [=](Pt v) {
+          Pt u = box_uv(v);
+          double t = len2 > 0 ? ((u.x - fill.x0) * dx + (u.y - fill.y0) * dy) / len2 : 0;
+          return Pt{float((0.5 + t * 255.0) / 256.0), 0.5f};
+        };
+        break;
+      }
+      case PaintType::RadialGradient: {
+        std::vector<GradientStop> stops;
+        for (const auto& s : fill.stops) stops.push_back({to_color(s.color, 1), s.position});
+        hold = r_.radial_gradient(stops);
+        p.texture = hold.get();
+        double rad = fill.radius > 0 ? fill.radius : 0.5;
+        uv_of = [=](Pt v) {
+          Pt u = box_uv(v);
+          return Pt{float(0.5 + (u.x - fill.x0) / (2 * rad)), float(0.5 + (u.y - fill.y0) / (2 * rad))};
+        };
+        break;
+      }
+      default:
+        break;
+    }
+    verts.reserve(outline.size());
+    for (const Pt& v : outline) {
+      Pt w = world_pt(world, v.x, v.y), u = uv_of(v);
+      verts.push_back({w.x, w.y, u.x, u.y, col.r * col.a, col.g * col.a, col.b * col.a, col.a});
+    }
+    r_.draw(p, verts.data(), verts.size(), idx.data(), idx.size());
+  }
+  // Stroke, centred on the outline.
+  const engine::Paint& stroke = obj.stroke();
+  double sw = obj.stroke_width();
+  if (stroke.type != PaintType::None && sw > 0 && outline.size() >= 2) {
+    std::vector<Pt> pts;
+    auto idx = stroke_polyline(outline, float(sw), closed, pts);
+    engine::Color sc = stroke.type == PaintType::Solid ? stroke.color : stroke.sample(0.5);
+    Color col = to_color(sc, alpha);
+    verts.clear();
+    for (const Pt& v : pts) {
+      Pt w = world_pt(world, v.x, v.y);
+      verts.push_back({w.x, w.y, 0.5f, 0.5f, col.r * col.a, col.g * col.a, col.b * col.a, col.a});
+    }
+    Paint p;
+    p.blend = base.blend;
+    r_.draw(p, verts.data(), verts.size(), idx.data(), idx.size());
+  }
+}
+
+void StageRenderer::draw_text(const Text& t, const DAffine& world, float alpha) {
+  if (t.text().empty()) return;
+  Bounds b = t.local_bounds();
+  if (b.empty || b.width() <= 0 || b.height() <= 0) return;
+  render::TextStyle st = to_style(t.style());
+  TexturePtr tex = r_.text(t.text(), st);
+  if (!tex) return;
+  // The block is the measured box; a wrapped text's lines are aligned inside its width.
+  double w = b.width(), x0 = b.x_min;
+  if (st.wrap_width > 0) {
+    double tw = std::min(w, tex->content_width());
+    if (st.align == render::TextAlign::Center) x0 += (w - tw) / 2;
+    if (st.align == render::TextAlign::Right) x0 += w - tw;
+    w = tw;
+  }
+  Pt q[4] = {world_pt(world, x0, b.y_min), world_pt(world, x0 + w, b.y_min),
+             world_pt(world, x0 + w, b.y_max), world_pt(world, x0, b.y_max)};
+  Pt uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  Paint p = base_paint(t);
+  p.texture = tex.get();
+  const auto& fill = t.fill();
+  Color tint = fill.type == PaintType::Solid ? to_color(fill.color, alpha) : Color{1, 1, 1, alpha};
+  r_.draw_quad(p, q, uv, tint);
+}
+
+void StageRenderer::draw_snapshot(const Snapshot& s, const DAffine& world, float alpha) {
+  Bounds b = s.local_bounds();
+  if (b.empty || b.width() <= 0 || b.height() <= 0) return;
+  double scale = r_.pixel_scale();
+  int pw = std::clamp(static_cast<int>(std::ceil(b.width() * scale)), 1, 4096);
+  int ph = std::clamp(static_cast<int>(std::ceil(b.height() * scale)), 1, 4096);
+  Entry& e = entry(s);
+  bool resized = !e.snapshot || e.snapshot->width != pw || e.snapshot->height != ph;
+  if (resized) e.snapshot = r_.make_target(pw, ph);
+  if (!e.snapshot) return;
+  if (resized || e.snapshot_revision != s.content_revision() || e.snapshot_scale != scale) {
+    // Children are drawn once into the snapshot's texture, in the snapshot's own space.
+    r_.push_target(*e.snapshot, b.x_min, b.y_min, scale);
+    draw_children(s, DAffine{}, 1.0f);
+    r_.pop_target();
+    e.snapshot_revision = s.content_revision();
+    e.snapshot_scale = scale;
+  }
+  draw_image_like(s, e.snapshot->texture.get(), world, alpha, 0, 0, 1, 1);
+}
+
+bool StageRenderer::push_mask(const DisplayObject& obj, const DAffine& world) {
+  Entry& e = entry(obj);
+  const Mask& m = obj.mask();
+  if (!e.mask || e.mask_key != m.image) {
+    // Mask files are named exactly: the caller picks an "-hd" mask and its scale itself.
+    e.mask = r_.textures().image(m.image, 1.0);
+    e.mask_key = m.image;
+  }
+  if (!e.mask) return false;
+  auto inv_world = world.inverse();
+  DAffine place = DAffine::translate(m.x, m.y) * DAffine::rotate(m.rotation) *
+                  DAffine::scale(m.scale_x, m.scale_y);
+  auto inv_place = place.inverse();
+  if (!inv_world || !inv_place) return false;
+  DAffine to_uv = DAffine::translate(0.5, 0.5) *
+                  DAffine::scale(1.0 / e.mask->content_width(), 1.0 / e.mask->content_height()) *
+                  *inv_place * *inv_world;
+  r_.push_mask(e.mask, to_raffine(to_uv));
+  return true;
+}
+
+std::optional<Pixels> StageRenderer::capture_screen() {
+  r_.begin_frame(viewport_of(engine::screen()), {0, 0, 0, 1});
+  draw_stage();
+  auto px = r_.read_pixels(0, 0, r_.viewport().pixel_width, r_.viewport().pixel_height);
+  r_.end_frame();
+  if (px)
+    for (size_t i = 3; i < px->rgba.size(); i += 4) px->rgba[i] = 255;
+  return px;
+}
+
+std::optional<Pixels> StageRenderer::capture_object(const DisplayObject& obj) {
+  Bounds b = obj.content_bounds();
+  if (b.empty || b.width() <= 0 || b.height() <= 0) return std::nullopt;
+  Viewport vp = viewport_of(engine::screen());
+  double scale = vp.scale;
+  int pw = std::clamp(static_cast<int>(std::ceil(b.width() * scale)), 1, 4096);
+  int ph = std::clamp(static_cast<int>(std::ceil(b.height() * scale)), 1, 4096);
+  auto target = r_.make_target(pw, ph);
+  if (!target) return std::nullopt;
+  r_.begin_frame(vp, {0, 0, 0, 0});
+  r_.push_target(*target, b.x_min, b.y_min, scale);
+  draw_object(obj);
+  auto px = r_.read_pixels(0, 0, pw, ph);
+  r_.pop_target();
+  r_.end_frame();
+  return px;
+}
+
+}  // namespace engine::render

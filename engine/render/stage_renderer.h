@@ -1,0 +1,68 @@
+#pragma once
+// Draws the display tree with the renderer: tree order, alpha and tint multiplied down the tree,
+// clipping containers, masks, snapshots, quad-corner distortion, every fill kind and strokes.
+// Keeps per-object caches (textures, snapshot targets) that go when their object does.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "engine/display/display.h"
+#include "engine/render/renderer.h"
+
+namespace engine::render {
+
+// Draws an object of a kind this module does not know (DisplayKind::Custom), such as a particle
+// emitter: world maps the object's own space to content units, alpha is the inherited opacity.
+using CustomDraw = std::function<void(Renderer& r, const DisplayObject& obj,
+                                      const engine::Affine& world, float alpha)>;
+// Registers the drawer of custom objects whose kind_name() is kind.
+void register_custom_draw(const std::string& kind, CustomDraw fn);
+
+class StageRenderer {
+ public:
+  explicit StageRenderer(Renderer& r);
+  ~StageRenderer();
+  StageRenderer(const StageRenderer&) = delete;
+  StageRenderer& operator=(const StageRenderer&) = delete;
+
+  // The viewport of the stage's screen description.
+  static Viewport viewport_of(const Screen& s);
+  // Draws the whole stage into the frame that is open.
+  void draw_stage();
+  // Draws one object (with its children) where it stands on screen, as part of the open frame.
+  void draw_object(const DisplayObject& obj);
+  // Renders the whole screen (a full frame of its own) and reads it back.
+  std::optional<Pixels> capture_screen();
+  // Renders one object alone over a transparent background, cropped to its content bounds.
+  std::optional<Pixels> capture_object(const DisplayObject& obj);
+
+  // Objects with a cache entry now (their textures or snapshot targets).
+  size_t cached_objects() const { return cache_.size(); }
+
+ private:
+  struct Entry;
+  Renderer& r_;
+  std::unordered_map<const DisplayObject*, std::unique_ptr<Entry>> cache_;
+  uint64_t frame_ = 0;
+
+  Entry& entry(const DisplayObject& obj);
+  void draw(const DisplayObject& obj, const engine::Affine& parent, float parent_alpha);
+  void draw_children(const Group& g, const engine::Affine& world, float alpha);
+  void draw_image_like(const DisplayObject& obj, const Texture* tex, const engine::Affine& world,
+                       float alpha, double u0, double v0, double u1, double v1);
+  void draw_shape(const DisplayObject& obj, const engine::Affine& world, float alpha);
+  void draw_text(const Text& t, const engine::Affine& world, float alpha);
+  void draw_snapshot(const Snapshot& s, const engine::Affine& world, float alpha);
+  bool push_mask(const DisplayObject& obj, const engine::Affine& world);
+  TexturePtr image_texture(Entry& e, const std::string& file, double w, double h);
+  void prune();
+};
+
+// Installs the display layer's image-size and text-measuring interfaces that read the real files
+// and fonts (no GL needed). The renderer's start calls it; tests may too.
+void install_display_providers();
+
+}  // namespace engine::render
