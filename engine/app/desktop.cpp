@@ -38,12 +38,11 @@ void deliver(const AppInput& in) {
     default_sink(in);
 }
 
-bool write_screenshot(render::Renderer& r, const std::string& path) {
-  auto px = r.read_pixels(0, 0, r.viewport().pixel_width, r.viewport().pixel_height);
-  if (!px) return false;
-  // The screen has no transparency: the picture is opaque.
-  for (size_t i = 3; i < px->rgba.size(); i += 4) px->rgba[i] = 255;
-  return render::save_picture(*px, path);
+// The stage's screen follows the window's drawable size.
+void follow_window(Window& w) {
+  const Screen& s = engine::screen();
+  if (s.window_width != w.pixel_width() || s.window_height != w.pixel_height())
+    engine::stage().set_window_size(w.pixel_width(), w.pixel_height());
 }
 
 }  // namespace
@@ -56,7 +55,13 @@ void on_renderer_start(std::function<void(render::Renderer&)> fn) {
 App* current_app() { return g_app; }
 
 render::Viewport App::viewport() const {
-  return render::letterbox(window_->pixel_width(), window_->pixel_height());
+  return render::StageRenderer::viewport_of(engine::screen());
+}
+
+bool App::capture_screen(const std::string& path) {
+  follow_window(*window_);
+  auto px = stage_renderer_->capture_screen();
+  return px && render::save_picture(*px, path);
 }
 
 int run_app(const AppOptions& options, const std::function<void()>& start) {
@@ -82,6 +87,9 @@ int run_app(const AppOptions& options, const std::function<void()>& start) {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   app.renderer_ = std::make_unique<render::Renderer>(app.window_->gl_major());
+  app.stage_renderer_ = std::make_unique<render::StageRenderer>(*app.renderer_);
+  follow_window(*app.window_);
+  render::install_display_providers();
   g_app = &app;
   for (auto& fn : start_hooks()) fn(*app.renderer_);
 
@@ -98,8 +106,14 @@ int run_app(const AppOptions& options, const std::function<void()>& start) {
   int drawn = 0;
   auto draw = [&](bool present) {
     render::Renderer& r = *app.renderer_;
+    follow_window(*app.window_);
     r.begin_frame(app.viewport(), {0, 0, 0, 1});
-    if (g_drawer) guarded("render", [&] { g_drawer(r); });
+    guarded("render", [&] {
+      if (g_drawer)
+        g_drawer(r);
+      else
+        app.stage_renderer_->draw_stage();
+    });
     r.end_frame();
     if (present) app.window_->swap();
   };
@@ -138,8 +152,7 @@ int run_app(const AppOptions& options, const std::function<void()>& start) {
   }
   int code = 0;
   if (!options.screenshot.empty()) {
-    draw(false);
-    if (write_screenshot(*app.renderer_, options.screenshot)) {
+    if (app.capture_screen(options.screenshot)) {
       std::printf("screenshot: %s\n", options.screenshot.c_str());
     } else {
       std::fprintf(stderr, "cannot write the screenshot %s\n", options.screenshot.c_str());
@@ -151,6 +164,7 @@ int run_app(const AppOptions& options, const std::function<void()>& start) {
   // The engine's services may hold display objects; they go before the GL context.
   Engine::reset(true);
   g_app = nullptr;
+  app.stage_renderer_.reset();
   app.renderer_.reset();
   app.window_.reset();
   return code;

@@ -9,6 +9,7 @@
 #include "engine/app/input_map.h"
 #include "engine/app/window.h"
 #include "engine/render/renderer.h"
+#include "engine/render/stage_renderer.h"
 
 namespace engine::app {
 
@@ -31,7 +32,7 @@ inline AppOptions default_app_options() { return {}; }
 using InputSink = std::function<void(const AppInput&)>;
 void set_input_sink(InputSink sink);
 
-// Draws the frame's content with the renderer (the display tree, once installed).
+// Draws the frame's content; without one the stage's display tree is drawn.
 using FrameDrawer = std::function<void(render::Renderer&)>;
 void set_frame_drawer(FrameDrawer drawer);
 // Runs once the renderer is up (and again for every new one): the display layer's text and
@@ -43,18 +44,22 @@ class App {
  public:
   Window& window() { return *window_; }
   render::Renderer& renderer() { return *renderer_; }
+  render::StageRenderer& stage_renderer() { return *stage_renderer_; }
   const AppOptions& options() const { return options_; }
   // Ends the loop after the current frame.
   void request_exit() { exit_ = true; }
   bool exiting() const { return exit_; }
-  // The viewport of the window's current size.
+  // The viewport of the window's current size (as the stage's screen describes it).
   render::Viewport viewport() const;
+  // Writes the screen as it is now to a PNG or JPEG file.
+  bool capture_screen(const std::string& path);
 
  private:
   friend int run_app(const AppOptions&, const std::function<void()>&);
   AppOptions options_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<render::Renderer> renderer_;
+  std::unique_ptr<render::StageRenderer> stage_renderer_;
   bool exit_ = false;
 };
 App* current_app();

@@ -271,7 +271,7 @@ void Renderer::begin_frame(const Viewport& vp, Color clear) {
   apply_blend(BlendMode::Normal);
   // Text not drawn for a few seconds gives its texture back.
   std::erase_if(texts_, [this](auto& kv) { return frame_ - kv.second.last_frame > 240; });
-  std::erase_if(gradients_, [](auto& kv) { return kv.second.expired(); });
+  std::erase_if(gradients_, [this](auto& kv) { return frame_ - kv.second.last_frame > 240; });
   textures_.prune();
 }
 
@@ -786,8 +786,10 @@ uint8_t to8(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0
 TexturePtr Renderer::linear_gradient(const std::vector<GradientStop>& stops) {
   std::string key = stops_key("linear", stops);
   auto it = gradients_.find(key);
-  if (it != gradients_.end())
-    if (auto t = it->second.lock()) return t;
+  if (it != gradients_.end()) {
+    it->second.last_frame = frame_;
+    return it->second.texture;
+  }
   constexpr int n = 256;
   std::vector<uint8_t> px(n * 4);
   for (int i = 0; i < n; ++i) {
@@ -795,15 +797,17 @@ TexturePtr Renderer::linear_gradient(const std::vector<GradientStop>& stops) {
     px[i * 4] = to8(c.r), px[i * 4 + 1] = to8(c.g), px[i * 4 + 2] = to8(c.b), px[i * 4 + 3] = to8(c.a);
   }
   auto t = make_texture(n, 1, px.data(), false, key);
-  gradients_[key] = t;
+  gradients_[key] = {t, frame_};
   return t;
 }
 
 TexturePtr Renderer::radial_gradient(const std::vector<GradientStop>& stops) {
   std::string key = stops_key("radial", stops);
   auto it = gradients_.find(key);
-  if (it != gradients_.end())
-    if (auto t = it->second.lock()) return t;
+  if (it != gradients_.end()) {
+    it->second.last_frame = frame_;
+    return it->second.texture;
+  }
   constexpr int n = 128;
   std::vector<uint8_t> px(n * n * 4);
   for (int y = 0; y < n; ++y) {
@@ -815,7 +819,7 @@ TexturePtr Renderer::radial_gradient(const std::vector<GradientStop>& stops) {
     }
   }
   auto t = make_texture(n, n, px.data(), false, key);
-  gradients_[key] = t;
+  gradients_[key] = {t, frame_};
   return t;
 }
 

@@ -196,7 +196,7 @@ class Renderer {
     uint64_t last_frame = 0;
   };
   std::unordered_map<std::string, TextEntry> texts_;
-  std::unordered_map<std::string, std::weak_ptr<Texture>> gradients_;
+  std::unordered_map<std::string, TextEntry> gradients_;  // kept while drawn, like texts
   std::vector<std::unique_ptr<RenderTarget>> pass_targets_;
   uint64_t frame_ = 0;
   FrameStats stats_, last_stats_;
