@@ -25,9 +25,12 @@ void RenderFixture::SetUp() {
   window_ = engine::app::Window::open(def, &err);
   if (!window_) GTEST_SKIP() << "no GL ES context: " << err;
   renderer_ = std::make_unique<Renderer>(window_->gl_major());
+  stage_ = std::make_unique<StageRenderer>(*renderer_);
+  install_display_providers();
 }
 
 void RenderFixture::TearDown() {
+  stage_.reset();
   renderer_.reset();
   window_.reset();
   env_.reset();
@@ -41,12 +44,22 @@ void RenderFixture::begin(int w, int h, Color clear) {
     def.headless = true;
     def.width = w;
     def.height = h;
+    stage_.reset();
     window_ = engine::app::Window::open(def);
     renderer_ = std::make_unique<Renderer>(window_->gl_major());
+    stage_ = std::make_unique<StageRenderer>(*renderer_);
   }
   ended_ = false;
   frame_.reset();
   renderer_->begin_frame(letterbox(w, h), clear);
+}
+
+void RenderFixture::draw_stage(int w, int h) {
+  engine::stage().set_window_size(w, h);
+  begin(w, h);
+  renderer_->end_frame();
+  renderer_->begin_frame(StageRenderer::viewport_of(engine::screen()), {0, 0, 0, 1});
+  stage_->draw_stage();
 }
 
 Rgba RenderFixture::pixel(int px, int py) {

@@ -6,6 +6,7 @@
 
 #include "engine/app/window.h"
 #include "engine/render/renderer.h"
+#include "engine/render/stage_renderer.h"
 #include "support/test_env.h"
 
 namespace rendertest {
@@ -33,6 +34,9 @@ class RenderFixture : public ::testing::Test {
   std::unique_ptr<engine::render::Renderer> renderer_;
   std::optional<engine::render::Pixels> frame_;
   bool ended_ = false;
+  // Sizes the stage's screen to w x h pixels and draws the whole stage as one frame.
+  void draw_stage(int w = 480, int h = 320);
+  std::unique_ptr<engine::render::StageRenderer> stage_;
   // Fills a content rectangle with a colour through the low-level API.
   void rect(double x, double y, double w, double h, engine::render::Color c,
             engine::render::BlendMode blend = engine::render::BlendMode::Normal);

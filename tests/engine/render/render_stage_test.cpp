@@ -1,0 +1,265 @@
+// Small scenes of the display tree, drawn headless and read back pixel by pixel.
+#include <gtest/gtest.h>
+
+#include "engine/display/display.h"
+#include "engine/render/capture.h"
+#include "render_fixture.h"
+
+namespace rendertest {
+namespace {
+
+using namespace engine::render;
+namespace d = engine::display;
+namespace files = engine::files;
+using engine::Paint;
+
+void write_png(const std::filesystem::path& p, int w, int h,
+               const std::function<Rgba(int, int)>& colour) {
+  std::filesystem::create_directories(p.parent_path());
+  Pixels px{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4)};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      Rgba c = colour(x, y);
+      uint8_t* q = &px.rgba[(static_cast<size_t>(y) * w + x) * 4];
+      q[0] = uint8_t(c.r), q[1] = uint8_t(c.g), q[2] = uint8_t(c.b), q[3] = uint8_t(c.a);
+    }
+  ASSERT_TRUE(save_picture(px, p));
+}
+
+class RenderStage : public RenderFixture {
+ protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    res_ = env_->docs.parent_path() / "res";
+    files::set_resource_dir(res_);
+  }
+  void TearDown() override {
+    files::set_resource_dir({});
+    RenderFixture::TearDown();
+  }
+  engine::Group* root() { return &engine::stage().scenes_layer(); }
+  std::filesystem::path res_;
+};
+
+TEST_F(RenderStage, RectangleStandsWhereItShould) {
+  auto r = d::new_rect(root(), 120, 60, 40, 20);  // centred on (120, 60)
+  r->set_fill_color(1, 0, 0);
+  draw_stage();
+  EXPECT_TRUE(near(at(101, 51), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(at(139, 69), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(at(98, 60), {0, 0, 0, 255}));
+  EXPECT_TRUE(near(at(120, 72), {0, 0, 0, 255}));
+}
+
+TEST_F(RenderStage, AlphaAndTintMultiplyDownTheTree) {
+  auto outer = d::new_group(root());
+  outer->set_alpha(0.5);
+  auto inner = d::new_group(outer.get());
+  inner->set_alpha(0.5);
+  auto r = d::new_rect(inner.get(), 50, 50, 40, 40);
+  r->set_fill_color(1, 1, 1, 0.5);
+  auto hidden = d::new_rect(outer.get(), 150, 50, 40, 40);
+  hidden->set_visible(false);
+  draw_stage();
+  EXPECT_TRUE(near(at(50, 50), {32, 32, 32, 255}));  // 1 x 0.5 x 0.5 x 0.5
+  EXPECT_TRUE(near(at(150, 50), {0, 0, 0, 255}));
+}
+
+TEST_F(RenderStage, AddAndMultiplyBlendWithWhatIsBelow) {
+  auto bg = d::new_rect(root(), 240, 160, 480, 320);
+  bg->set_fill_color(0.5, 0.5, 0.5);
+  auto add = d::new_rect(root(), 50, 50, 40, 40);
+  add->set_fill_color(0.25, 0.5, 0);
+  add->set_blend_mode(engine::BlendMode::Add);
+  auto mul = d::new_rect(root(), 150, 50, 40, 40);
+  mul->set_fill_color(1, 0.5, 0);
+  mul->set_blend_mode(engine::BlendMode::Multiply);
+  draw_stage();
+  EXPECT_TRUE(near(at(50, 50), {191, 255, 128, 255}));
+  EXPECT_TRUE(near(at(150, 50), {128, 64, 0, 255}));
+}
+
+TEST_F(RenderStage, ContainerClipsStraightAndRotated) {
+  for (double rot : {0.0, 45.0}) {
+    engine::stage().scenes_layer().clear();
+    auto c = d::new_container(root(), 100, 100);
+    c->set_position(240, 160);
+    c->set_rotation(rot);
+    auto big = d::new_rect(c.get(), 0, 0, 400, 400);
+    big->set_fill_color(0, 1, 0);
+    draw_stage();
+    EXPECT_TRUE(near(at(240, 160), {0, 255, 0, 255})) << rot;
+    EXPECT_TRUE(near(at(240, 160 - 75), {0, 0, 0, 255})) << rot;  // above the box
+    // The box's corner: inside when straight, cut off when turned by 45 degrees.
+    Rgba corner = at(240 - 45, 160 - 45);
+    Rgba want_corner = rot == 0 ? Rgba{0, 255, 0, 255} : Rgba{0, 0, 0, 255};
+    EXPECT_TRUE(near(corner, want_corner)) << rot;
+    // Turned, its tip reaches further along the axis than the straight box's edge.
+    Rgba want_tip = rot == 0 ? Rgba{0, 0, 0, 255} : Rgba{0, 255, 0, 255};
+    EXPECT_TRUE(near(at(240, 160 - 65), want_tip)) << rot;
+  }
+}
+
+TEST_F(RenderStage, MaskCutsTheMaskedObjectInItsOwnSpace) {
+  // 20 x 20: opaque white on the left half, transparent on the right.
+  write_png(res_ / "mask.png", 20, 20, [](int x, int) {
+    return x < 10 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 0};
+  });
+  auto g = d::new_group(root());
+  g->set_position(100, 100);
+  auto r = d::new_rect(g.get(), 0, 0, 80, 80);
+  r->set_fill_color(1, 1, 1);
+  g->set_mask("mask.png");
+  g->set_mask_transform(0, 0, 2, 2);  // the mask covers 40 x 40 about the group's origin
+  draw_stage();
+  EXPECT_TRUE(near(at(90, 100), {255, 255, 255, 255}));
+  EXPECT_TRUE(near(at(110, 100), {0, 0, 0, 255}));
+  EXPECT_TRUE(near(at(70, 100), {0, 0, 0, 255}));   // beyond the mask image: hidden
+  g->set_mask_transform(20, 0, 2, 2);                 // the mask moves right with its offset
+  draw_stage();
+  EXPECT_TRUE(near(at(110, 100), {255, 255, 255, 255}));
+  EXPECT_TRUE(near(at(90, 100), {0, 0, 0, 255}));
+}
+
+TEST_F(RenderStage, HdImageIsChosenAtAScaleOf175AndNotAt174) {
+  write_png(res_ / "images/a.png", 10, 10, [](int, int) { return Rgba{255, 0, 0, 255}; });
+  write_png(res_ / "images/a-hd.png", 20, 20, [](int, int) { return Rgba{0, 255, 0, 255}; });
+  struct Case {
+    int w, h;
+    Rgba want;
+  } cases[] = {{840, 560, {0, 255, 0, 255}}, {835, 557, {255, 0, 0, 255}}};
+  for (const auto& c : cases) {
+    engine::stage().scenes_layer().clear();
+    engine::stage().set_window_size(c.w, c.h);
+    auto img = d::new_image(root(), "images/a.png");
+    img->set_position(50, 50);
+    EXPECT_DOUBLE_EQ(img->width(), 10);  // the "-hd" file counts half its pixels
+    draw_stage(c.w, c.h);
+    EXPECT_TRUE(near(at(50, 50), c.want)) << c.w;
+  }
+}
+
+TEST_F(RenderStage, RepeatingFillTilesWithScaleAndOffset) {
+  // 16 x 2: red on the left half, blue on the right.
+  write_png(res_ / "stripe.png", 16, 2, [](int x, int) {
+    return x < 8 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255};
+  });
+  auto r = d::new_rect(root(), 240, 160, 80, 20);  // x from 200 to 280
+  r->set_fill(Paint::repeating("stripe.png", 0.5, 1));  // two copies across
+  draw_stage();
+  Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+  // The copies are scaled about the object's middle: one copy spans x 220 to 260 (red, then
+  // blue from 240), with the neighbours' halves at either end.
+  EXPECT_TRUE(near(at(205, 160), blue, 40));
+  EXPECT_TRUE(near(at(235, 160), red, 40));
+  EXPECT_TRUE(near(at(245, 160), blue, 40));
+  EXPECT_TRUE(near(at(275, 160), red, 40));
+  r->set_fill(Paint::repeating("stripe.png", 0.5, 1, 0.25, 0));  // moved by a quarter copy
+  draw_stage();
+  EXPECT_TRUE(near(at(205, 160), red, 40));
+  EXPECT_TRUE(near(at(225, 160), blue, 40));
+}
+
+TEST_F(RenderStage, GradientWithAStopOutsideTheRange) {
+  auto r = d::new_rect(root(), 240, 160, 256, 20);  // x from 112 to 368
+  r->set_fill(Paint::linear({{-1, {1, 0, 0}}, {1, {0, 0, 1}}}, "right"));
+  draw_stage();
+  EXPECT_TRUE(near(at(112.5, 160), {128, 0, 128, 255}, 4));  // halfway from red at t = 0
+  EXPECT_TRUE(near(at(367.5, 160), {0, 0, 255, 255}, 4));
+  EXPECT_TRUE(near(at(240, 160), {64, 0, 191, 255}, 4));
+}
+
+TEST_F(RenderStage, TestEffectTakesItsParameter) {
+  EffectDef fx;
+  fx.name = "scale_red";
+  fx.params = {{"amount", {1.0f}, 0, 1}};
+  fx.passes = {{"", "vec4 kernel(vec2 uv) { vec4 c = sample(uv); return vec4(c.r * amount, c.g, c.b, c.a); }"}};
+  ASSERT_TRUE(effects().define(fx));
+  auto a = d::new_rect(root(), 50, 50, 40, 40);
+  a->set_fill_color(1, 1, 0);
+  a->set_fill_effect("filter.custom.scale_red");  // default amount 1
+  auto b = d::new_rect(root(), 150, 50, 40, 40);
+  b->set_fill_color(1, 1, 0);
+  b->set_fill_effect("filter.custom.scale_red");
+  b->set_effect_param("amount", 0.25);
+  draw_stage();
+  EXPECT_TRUE(near(at(50, 50), {255, 255, 0, 255}));
+  EXPECT_TRUE(near(at(150, 50), {64, 255, 0, 255}));
+}
+
+TEST_F(RenderStage, MissingImageDrawsItsPlaceholderAtTheRequestedSize) {
+  auto img = d::new_image(root(), "images/none/shelf_apple.png", 100, 60);
+  img->set_position(100, 100);  // x from 50 to 150
+  draw_stage();
+  Rgb8 c = placeholder_color("images/none/shelf_apple.png");
+  EXPECT_TRUE(near(at(100, 76), {c.r, c.g, c.b, 255}, 4));  // above the name
+  EXPECT_TRUE(near(at(45, 100), {0, 0, 0, 255}));
+  EXPECT_TRUE(near(at(155, 100), {0, 0, 0, 255}));
+  EXPECT_TRUE(env_->logged("images/none/shelf_apple.png"));
+}
+
+TEST_F(RenderStage, SnapshotIsRedrawnOnlyWhenInvalidated) {
+  auto snap = d::new_snapshot(root(), 40, 40);
+  snap->set_position(100, 100);
+  auto r = d::new_rect(snap.get(), 0, 0, 40, 40);
+  r->set_fill_color(1, 0, 0);
+  draw_stage();
+  EXPECT_TRUE(near(at(100, 100), {255, 0, 0, 255}));
+  r->set_fill_color(0, 1, 0);
+  draw_stage();
+  EXPECT_TRUE(near(at(100, 100), {255, 0, 0, 255}));
+  snap->invalidate();
+  draw_stage();
+  EXPECT_TRUE(near(at(100, 100), {0, 255, 0, 255}));
+}
+
+TEST_F(RenderStage, QuadCornerOffsetsDistortTheRectangle) {
+  auto r = d::new_rect(root(), 100, 100, 40, 40);  // 80..120
+  r->set_fill_color(1, 1, 1);
+  engine::CornerOffsets c;
+  c.x3 = 30;  // the bottom-right corner pulled right
+  r->set_corners(c);
+  draw_stage();
+  EXPECT_TRUE(near(at(135, 118), {255, 255, 255, 255}));
+  EXPECT_TRUE(near(at(125, 82), {0, 0, 0, 255}));
+}
+
+TEST_F(RenderStage, ShapesConcavePolygonLineAndText) {
+  // An L: the notch at the top-right stays empty.
+  auto l = d::new_polygon(root(), 100, 100, {{0, 0}, {40, 0}, {40, 20}, {20, 20}, {20, 40}, {0, 40}});
+  l->set_fill_color(1, 1, 0);
+  auto line = d::new_line(root(), {{200, 50}, {300, 50}});
+  line->set_stroke_color(0, 1, 1);
+  line->set_stroke_width(6);
+  auto t = d::new_text(root(), "Hi", 300, 200, {"OpenSans-Bold", 40});
+  t->set_text_color(1, 0, 1);
+  draw_stage();
+  EXPECT_TRUE(near(at(85, 85), {255, 255, 0, 255}));   // the L's top-left arm
+  EXPECT_TRUE(near(at(115, 115), {0, 0, 0, 255}));     // the notch
+  EXPECT_TRUE(near(at(250, 52), {0, 255, 255, 255}));
+  EXPECT_TRUE(near(at(250, 56), {0, 0, 0, 255}));
+  auto b = t->content_bounds();
+  int magenta = 0;
+  for (double y = b.y_min; y < b.y_max; y += 1)
+    for (double x = b.x_min; x < b.x_max; x += 1) magenta += near(at(x, y), {255, 0, 255, 255}, 30);
+  EXPECT_GT(magenta, 50);
+}
+
+TEST_F(RenderStage, TextureGoesWhenItsLastObjectIsRemovedAndObjectsCapture) {
+  write_png(res_ / "one.png", 8, 8, [](int, int) { return Rgba{0, 0, 255, 255}; });
+  auto img = d::new_image(root(), "one.png");
+  img->set_position(100, 100);
+  draw_stage();
+  auto shot = stage_->capture_object(*img);
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->width, 8);
+  EXPECT_EQ(shot->rgba[2], 255);
+  EXPECT_EQ(stage_->cached_objects(), 1u);
+  img->remove_self();
+  img.reset();
+  for (int i = 0; i < 31; ++i) draw_stage();
+  EXPECT_EQ(stage_->cached_objects(), 0u);
+}
+
+}  // namespace
+}  // namespace rendertest
