@@ -167,6 +167,7 @@ Renderer::Renderer(int gl_major) : gl_major_(gl_major) {
 Renderer::~Renderer() {
   // Everything made in this context goes before the context does.
   texts_.clear();
+  pages_.clear();
   gradients_.clear();
   pass_targets_.clear();
   programs_.clear();
@@ -270,14 +271,17 @@ void Renderer::begin_frame(const Viewport& vp, Color clear) {
   glEnable(GL_BLEND);
   apply_blend(BlendMode::Normal);
   // Text not drawn for a few seconds gives its texture back.
-  std::erase_if(texts_, [this](auto& kv) { return frame_ - kv.second.last_frame > 240; });
+  std::erase_if(texts_, [this](auto& kv) {
+    if (frame_ - kv.second.last_frame <= 240) return false;
+    drop_text(kv.second);
+    return true;
+  });
   std::erase_if(gradients_, [this](auto& kv) { return frame_ - kv.second.last_frame > 240; });
   textures_.prune();
 }
 
 void Renderer::end_frame() {
   flush();
-  glFlush();
   last_stats_ = stats_;
 }
 
@@ -730,7 +734,58 @@ std::optional<Pixels> Renderer::read_pixels(int x, int y, int w, int h) {
   return p;
 }
 
-TexturePtr Renderer::text(const std::string& s, const TextStyle& style) {
+namespace {
+constexpr int kPageSize = 1024;
+constexpr int kAtlasMaxW = 512, kAtlasMaxH = 256;
+}  // namespace
+
+bool Renderer::place_in_atlas(int w, int h, const uint8_t* rgba, TextEntry& e) {
+  if (w > kAtlasMaxW || h > kAtlasMaxH) return false;
+  // One pixel of clear space around each text keeps neighbours out of its filtered edge.
+  int pw = w + 2, ph = h + 2;
+  auto fits = [&](AtlasPage& p) {
+    if (p.x + pw > kPageSize) {
+      p.y += p.shelf;
+      p.x = 0;
+      p.shelf = 0;
+    }
+    return p.y + ph <= kPageSize;
+  };
+  int index = -1;
+  for (size_t i = 0; i < pages_.size() && index < 0; ++i) {
+    if (pages_[i].live == 0) pages_[i].x = pages_[i].y = pages_[i].shelf = 0;
+    if (fits(pages_[i])) index = static_cast<int>(i);
+  }
+  if (index < 0) {
+    AtlasPage page;
+    std::vector<uint8_t> clear(static_cast<size_t>(kPageSize) * kPageSize * 4, 0);
+    page.texture = make_texture(kPageSize, kPageSize, clear.data(), true, "text atlas");
+    if (!page.texture) return false;
+    pages_.push_back(std::move(page));
+    index = static_cast<int>(pages_.size()) - 1;
+  }
+  AtlasPage& p = pages_[index];
+  // Batches waiting for a flush only read other, already written places of the page.
+  glBindTexture(GL_TEXTURE_2D, p.texture->id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, p.x + 1, p.y + 1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  e.page = index;
+  e.image.texture = p.texture.get();
+  e.image.u0 = float(p.x + 1) / kPageSize;
+  e.image.v0 = float(p.y + 1) / kPageSize;
+  e.image.u1 = float(p.x + 1 + w) / kPageSize;
+  e.image.v1 = float(p.y + 1 + h) / kPageSize;
+  p.x += pw;
+  p.shelf = std::max(p.shelf, ph);
+  ++p.live;
+  return true;
+}
+
+void Renderer::drop_text(const TextEntry& e) {
+  if (e.page >= 0 && e.page < static_cast<int>(pages_.size())) --pages_[e.page].live;
+}
+
+std::optional<Renderer::TextImage> Renderer::text(const std::string& s, const TextStyle& style) {
   double scale = std::max(0.25, target_scale_);
   char buf[160];
   std::snprintf(buf, sizeof buf, "|%s|%.3f|%.3f|%d|%.3f|", style.font.c_str(), style.size,
@@ -739,14 +794,38 @@ TexturePtr Renderer::text(const std::string& s, const TextStyle& style) {
   auto it = texts_.find(key);
   if (it != texts_.end()) {
     it->second.last_frame = frame_;
-    return it->second.texture;
+    if (!it->second.image.texture) return std::nullopt;
+    return it->second.image;
   }
+  TextEntry e;
+  e.last_frame = frame_;
   SDL_Surface* surf = render_text_surface(s, style, scale);
-  TexturePtr t = surf ? texture_from_surface(surf, "text") : nullptr;
-  if (surf) SDL_FreeSurface(surf);
-  if (t) t->unit_scale = 1.0 / scale;
-  texts_[key] = {t, frame_};
-  return t;
+  if (surf) {
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ABGR8888, 0);
+    if (c) {
+      std::vector<uint8_t> px(static_cast<size_t>(c->w) * c->h * 4);
+      SDL_LockSurface(c);
+      for (int y = 0; y < c->h; ++y)
+        std::memcpy(px.data() + static_cast<size_t>(y) * c->w * 4,
+                    static_cast<uint8_t*>(c->pixels) + static_cast<size_t>(y) * c->pitch,
+                    static_cast<size_t>(c->w) * 4);
+      SDL_UnlockSurface(c);
+      // Glyphs are white: premultiplied, their colour is their coverage.
+      for (size_t i = 0; i + 3 < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = px[i + 3];
+      e.image.width = c->w / scale;
+      e.image.height = c->h / scale;
+      if (!place_in_atlas(c->w, c->h, px.data(), e)) {
+        e.texture = make_texture(c->w, c->h, px.data(), true, "text");
+        e.image.texture = e.texture.get();
+      }
+      SDL_FreeSurface(c);
+    }
+    SDL_FreeSurface(surf);
+  }
+  auto& slot = texts_[key];
+  slot = std::move(e);
+  if (!slot.image.texture) return std::nullopt;
+  return slot.image;
 }
 
 Color Renderer::gradient_color(const std::vector<GradientStop>& stops, double t) {
@@ -797,7 +876,7 @@ TexturePtr Renderer::linear_gradient(const std::vector<GradientStop>& stops) {
     px[i * 4] = to8(c.r), px[i * 4 + 1] = to8(c.g), px[i * 4 + 2] = to8(c.b), px[i * 4 + 3] = to8(c.a);
   }
   auto t = make_texture(n, 1, px.data(), false, key);
-  gradients_[key] = {t, frame_};
+  gradients_[key] = TextEntry{t, frame_, -1, {}};
   return t;
 }
 
@@ -819,7 +898,7 @@ TexturePtr Renderer::radial_gradient(const std::vector<GradientStop>& stops) {
     }
   }
   auto t = make_texture(n, n, px.data(), false, key);
-  gradients_[key] = {t, frame_};
+  gradients_[key] = TextEntry{t, frame_, -1, {}};
   return t;
 }
 

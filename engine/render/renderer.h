@@ -134,8 +134,15 @@ class Renderer {
   TextureCache& textures() { return textures_; }
   // A 1 x 1 white texture: plain colours batch with images.
   const Texture* white() const { return white_.get(); }
-  // The texture of a text, rendered at the current scale and kept while it is drawn.
-  TexturePtr text(const std::string& s, const TextStyle& style);
+  // A text rendered at the current scale: its texture (an atlas page shared by small texts, so
+  // that texts batch), the uv rectangle it fills and its size in content units. Kept while
+  // drawn; nothing for an empty text or an unusable font.
+  struct TextImage {
+    const Texture* texture = nullptr;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    double width = 0, height = 0;
+  };
+  std::optional<TextImage> text(const std::string& s, const TextStyle& style);
   // A gradient ramp (256 x 1, u from 0 to 1) and a radial gradient (its centre at uv 0.5, 0.5,
   // radius 0.5), made once per set of stops.
   TexturePtr linear_gradient(const std::vector<GradientStop>& stops);
@@ -192,10 +199,20 @@ class Renderer {
   TexturePtr white_;
   TextureCache textures_;
   struct TextEntry {
-    TexturePtr texture;
+    TexturePtr texture;  // own texture (large texts and gradients)
     uint64_t last_frame = 0;
+    int page = -1;       // atlas page, or -1
+    TextImage image;
+  };
+  struct AtlasPage {
+    TexturePtr texture;
+    int x = 0, y = 0, shelf = 0;  // the free spot: shelf after shelf, left to right
+    int live = 0;
   };
   std::unordered_map<std::string, TextEntry> texts_;
+  std::vector<AtlasPage> pages_;
+  bool place_in_atlas(int w, int h, const uint8_t* rgba, TextEntry& e);
+  void drop_text(const TextEntry& e);
   std::unordered_map<std::string, TextEntry> gradients_;  // kept while drawn, like texts
   std::vector<std::unique_ptr<RenderTarget>> pass_targets_;
   uint64_t frame_ = 0;

@@ -426,21 +426,21 @@ void StageRenderer::draw_text(const Text& t, const DAffine& world, float alpha) 
   Bounds b = t.local_bounds();
   if (b.empty || b.width() <= 0 || b.height() <= 0) return;
   render::TextStyle st = to_style(t.style());
-  TexturePtr tex = r_.text(t.text(), st);
-  if (!tex) return;
+  auto img = r_.text(t.text(), st);
+  if (!img) return;
   // The block is the measured box; a wrapped text's lines are aligned inside its width.
   double w = b.width(), x0 = b.x_min;
   if (st.wrap_width > 0) {
-    double tw = std::min(w, tex->content_width());
+    double tw = std::min(w, img->width);
     if (st.align == render::TextAlign::Center) x0 += (w - tw) / 2;
     if (st.align == render::TextAlign::Right) x0 += w - tw;
     w = tw;
   }
   Pt q[4] = {world_pt(world, x0, b.y_min), world_pt(world, x0 + w, b.y_min),
              world_pt(world, x0 + w, b.y_max), world_pt(world, x0, b.y_max)};
-  Pt uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  Pt uv[4] = {{img->u0, img->v0}, {img->u1, img->v0}, {img->u1, img->v1}, {img->u0, img->v1}};
   Paint p = base_paint(t);
-  p.texture = tex.get();
+  p.texture = img->texture;
   const auto& fill = t.fill();
   Color tint = fill.type == PaintType::Solid ? to_color(fill.color, alpha) : Color{1, 1, 1, alpha};
   r_.draw_quad(p, q, uv, tint);
