@@ -2,11 +2,13 @@
 
 #include <SDL2/SDL.h>
 
+#include <any>
 #include <cstdio>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/device/device.h"
 #include "engine/files/files.h"
 #include "engine/render/capture.h"
 
@@ -43,6 +45,30 @@ void follow_window(Window& w) {
   const Screen& s = engine::screen();
   if (s.window_width != w.pixel_width() || s.window_height != w.pixel_height())
     engine::stage().set_window_size(w.pixel_width(), w.pixel_height());
+}
+
+// The display object the device layer hands over, in whichever form its caller held it.
+std::shared_ptr<DisplayObject> object_of(const std::any& a) {
+  if (auto* h = std::any_cast<Handle<DisplayObject>>(&a)) return h->get();
+  if (auto* p = std::any_cast<std::shared_ptr<DisplayObject>>(&a)) return *p;
+  if (auto* w = std::any_cast<std::weak_ptr<DisplayObject>>(&a)) return w->lock();
+  if (auto* raw = std::any_cast<DisplayObject*>(&a); raw && *raw) return (*raw)->self();
+  return nullptr;
+}
+
+void install_picture_hooks(App& app) {
+  device::PictureHooks hooks;
+  hooks.capture_screen = [&app](const std::filesystem::path& f) {
+    return app.capture_screen(f.string());
+  };
+  hooks.save_object = [&app](const std::any& obj, const std::filesystem::path& f) {
+    auto o = object_of(obj);
+    if (!o || o->is_removed()) return false;
+    auto px = app.stage_renderer().capture_object(*o);
+    return px && render::save_picture(*px, f);
+  };
+  hooks.texture_kb = [] { return render::live_texture_bytes() / 1024.0; };
+  device::set_picture_hooks(std::move(hooks));
 }
 
 }  // namespace
@@ -90,6 +116,7 @@ int run_app(const AppOptions& options, const std::function<void()>& start) {
   app.stage_renderer_ = std::make_unique<render::StageRenderer>(*app.renderer_);
   follow_window(*app.window_);
   render::install_display_providers();
+  install_picture_hooks(app);
   g_app = &app;
   for (auto& fn : start_hooks()) fn(*app.renderer_);
 
@@ -161,6 +188,7 @@ int run_app(const AppOptions& options, const std::function<void()>& start) {
   }
   eng.remove_phase_hook(input_hook);
   eng.remove_phase_hook(render_hook);
+  device::set_picture_hooks({});
   // The engine's services may hold display objects; they go before the GL context.
   Engine::reset(true);
   g_app = nullptr;

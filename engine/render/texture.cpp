@@ -18,6 +18,7 @@ namespace {
 // draw decodes the file once.
 constexpr size_t kRecent = 64;
 uint64_t g_context = 0;
+size_t g_texture_bytes = 0;
 
 void premultiply(std::vector<uint8_t>& px) {
   for (size_t i = 0; i + 3 < px.size(); i += 4) {
@@ -69,8 +70,13 @@ std::pair<std::string, std::string> split_ext(std::string_view name) {
 uint64_t current_context() { return g_context; }
 void set_current_context(uint64_t id) { g_context = id; }
 
+size_t live_texture_bytes() { return g_texture_bytes; }
+
 Texture::~Texture() {
-  if (id && context != 0 && context == g_context) glDeleteTextures(1, &id);
+  if (id && context != 0 && context == g_context) {
+    glDeleteTextures(1, &id);
+    g_texture_bytes -= std::min(g_texture_bytes, static_cast<size_t>(width) * height * 4);
+  }
 }
 
 TexturePtr make_texture(int w, int h, const uint8_t* rgba, bool premultiplied, std::string key) {
@@ -86,6 +92,7 @@ TexturePtr make_texture(int w, int h, const uint8_t* rgba, bool premultiplied, s
   t->height = h;
   t->key = std::move(key);
   t->context = g_context;
+  g_texture_bytes += static_cast<size_t>(w) * h * 4;
   glGenTextures(1, &t->id);
   glBindTexture(GL_TEXTURE_2D, t->id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

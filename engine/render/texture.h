@@ -43,6 +43,9 @@ struct Texture {
 };
 using TexturePtr = std::shared_ptr<Texture>;
 
+// Bytes of every texture alive in the current GL context (the device's texture-memory figure).
+size_t live_texture_bytes();
+
 // Uploads RGBA8 pixels (rows top first). Straight alpha is premultiplied on the way.
 TexturePtr make_texture(int w, int h, const uint8_t* rgba, bool premultiplied, std::string key);
 // Uploads an SDL surface of any format.
