@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <functional>
 
+#include "engine/files/files.h"
 #include "runtime/render_demo.h"
+#include "runtime/settings.h"
 #include "runtime/start.h"
+#include "runtime/utils.h"
 
 namespace runtime {
 
@@ -50,10 +53,63 @@ const std::vector<Option>& options() {
          c.app.documents = v;
          return !v.empty();
        }},
+      {"--flavour", "NAME", "store flavour: play, itunes, amazon, windows, huawei, velcora",
+       [](CommandLine& c, const std::string& v) {
+         c.start.env.targetPlatform = v;
+         return settings::is_flavour(v);
+       }},
+      {"--platform", "NAME", "device platform: android (default), ios, winphone, desktop",
+       [](CommandLine& c, const std::string& v) {
+         static const std::vector<std::pair<std::string, std::string>> names = {
+             {"android", "Android"}, {"ios", "iPhone OS"}, {"winphone", "WinPhone"},
+             {"desktop", "Linux"}};
+         for (auto& [k, name] : names)
+           if (v == k) {
+             c.start.env.platform_name = name;
+             return true;
+           }
+         return false;
+       }},
+      {"--api-level", "N", "the Android API level the device reports (default 30)",
+       [](CommandLine& c, const std::string& v) {
+         return to_int(v, c.start.env.android_api, 0, 1000);
+       }},
+      {"--simulator", "", "run as the simulator (\"q\" is the back key, simulated ads)",
+       [](CommandLine& c, const std::string&) { return c.start.env.simulator = true; }},
+      {"--debug", "", "a debug build: debug lines, test panels, the error console",
+       [](CommandLine& c, const std::string&) { return c.start.env.debug = true; }},
+      {"--export-animations", "FILE.json",
+       "split a skeletal-animation document of the resource folder into per-animation files",
+       [](CommandLine& c, const std::string& v) {
+         c.export_animations = v;
+         return engine::files::is_safe_relative_path(v);
+       }},
+      {"--skeleton-out", "FILE.json", "with --export-animations: the skeleton without animations",
+       [](CommandLine& c, const std::string& v) {
+         c.export_skeleton = v;
+         return engine::files::is_safe_name(v);
+       }},
+      {"--animation-prefix", "PREFIX", "with --export-animations: file prefix (default anim_)",
+       [](CommandLine& c, const std::string& v) {
+         c.export_prefix = v;
+         return true;
+       }},
       {"--help", "", "list the options",
        [](CommandLine& c, const std::string&) { return c.help = true; }},
   };
   return table;
+}
+
+int export_animations(const CommandLine& c) {
+  if (!c.app.documents.empty()) engine::files::set_documents_dir(c.app.documents);
+  engine::files::make_dir(engine::files::documents_dir());
+  if (!utils::fileExists(c.export_animations, engine::files::Base::Resource)) {
+    std::fprintf(stderr, "no such file in the resource folder: %s\n", c.export_animations.c_str());
+    return 1;
+  }
+  utils::skeleton_export_animations(c.export_animations, c.export_skeleton, c.export_prefix);
+  std::printf("written to %s\n", engine::files::documents_dir().c_str());
+  return 0;
 }
 
 }  // namespace
@@ -112,8 +168,9 @@ int app_main(int argc, char** argv) {
     std::printf("%s", usage().c_str());
     return 0;
   }
-  return engine::app::run_app(c.app, [] {
-    start_app();
+  if (!c.export_animations.empty()) return export_animations(c);
+  return engine::app::run_app(c.app, [start = c.start] {
+    start_app(start);
     show_render_demo_unless_app_has_scenes();
   });
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/app/desktop.h"
+#include "runtime/start.h"
 
 namespace runtime {
 
@@ -10,6 +11,11 @@ namespace runtime {
 struct CommandLine {
   engine::app::AppOptions app;
   bool help = false;
+  // The store flavour and the device the app runs as.
+  StartOptions start;
+  // The developers' animation splitter: a skeletal-animation document in the resource folder
+  // split into per-animation files in the documents folder, instead of running the app.
+  std::string export_animations, export_skeleton, export_prefix;
   std::string error;  // set when the line cannot be used
 };
 

@@ -18,6 +18,7 @@ struct ConsoleState {
   Screen screen;
   std::vector<Line> lines;
   double group_y = 0;
+  engine::Handle<engine::Group> group;
 };
 
 ConsoleState& st() { return engine::engine().service<ConsoleState>(); }
@@ -35,25 +36,12 @@ void make_once() {
   s.settings.console_height = s.screen.height;
 }
 
-// Height of a text wrapped to the screen width in the console's bold font.
-double wrapped_height(const std::string& text, double font_size, double width) {
-  const double char_w = font_size * 0.6;
-  const size_t per_line = std::max<size_t>(1, static_cast<size_t>(width / char_w));
-  size_t rows = 0, run = 0;
-  auto close_row = [&] {
-    rows += std::max<size_t>(1, (run + per_line - 1) / per_line);
-    run = 0;
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\n') {
-      close_row();
-    } else if ((c & 0xC0) != 0x80) {
-      ++run;
-    }
-  }
-  close_row();
-  return static_cast<double>(rows) * std::ceil(font_size * 1.25);
+engine::TextStyle style_for(double font_size, double width) {
+  engine::TextStyle st;
+  st.font = "native.systemFontBold";
+  st.size = font_size;
+  st.wrap_width = width;
+  return st;
 }
 
 std::array<double, 3> color_of(const json& c, const std::array<double, 3>& def) {
@@ -81,6 +69,8 @@ void start(const json& opts) {
   if (s.running) stop();
   s.lines.clear();
   s.group_y = 0;
+  s.group = engine::display::new_group(nullptr);
+  if (auto g = s.group.get()) g->name = "console";
   s.running = true;
   s.settings.enabled = true;
 }
@@ -88,7 +78,11 @@ void start(const json& opts) {
 void stop() {
   auto& s = st();
   s.settings.enabled = false;
+  for (auto& l : s.lines)
+    if (auto t = l.object.get()) t->remove_self();
   s.lines.clear();
+  if (auto g = s.group.get()) g->remove_self();
+  s.group.reset();
   s.running = false;
 }
 
@@ -102,15 +96,29 @@ void print(const json& text, const json& color) {
   l.text = "> " + body;
   l.color = color_of(color, s.settings.font_color);
   l.font_size = s.settings.font_size;
-  l.height = wrapped_height(l.text, l.font_size, s.screen.width);
   l.top = s.lines.empty() ? s.screen.top : s.lines.back().top + s.lines.back().height;
+  auto group = s.group.get();
+  if (group) {
+    auto text = engine::display::new_text(group.get(), l.text, s.screen.left, l.top,
+                                          style_for(l.font_size, s.screen.width));
+    text->set_anchor(0, 0);
+    text->set_fill_color(l.color[0], l.color[1], l.color[2]);
+    l.height = text->height();
+    l.object = text;
+    group->to_front();
+  } else {
+    l.height = engine::measure_text(l.text, style_for(l.font_size, s.screen.width)).h;
+  }
   s.lines.push_back(l);
   // The bottom of the newest line sits on the bottom edge of the visible screen.
   const double bottom_edge = s.screen.top + s.screen.height;
   s.group_y = bottom_edge - (l.top + l.height);
+  if (group) group->set_y(s.group_y);
   const double limit = bottom_edge - s.settings.console_height;
   auto first_kept = std::find_if(s.lines.begin(), s.lines.end(),
                                  [&](const Line& x) { return x.top + s.group_y >= limit; });
+  for (auto it = s.lines.begin(); it != first_kept; ++it)
+    if (auto t = it->object.get()) t->remove_self();
   s.lines.erase(s.lines.begin(), first_kept);
 }
 
@@ -133,6 +141,7 @@ bool running_or_made() { return st().made; }
 const Settings& settings() { return st().settings; }
 const std::vector<Line>& lines() { return st().lines; }
 double group_y() { return st().group_y; }
+engine::Handle<engine::Group> group() { return st().group; }
 const Screen& screen() { return st().screen; }
 
 }  // namespace runtime::console

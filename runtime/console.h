@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/display/display.h"
+
 namespace runtime::console {
 
 using json = nlohmann::json;
@@ -25,6 +27,7 @@ struct Line {
   double font_size = 8;
   double top = 0;     // in the group's coordinates
   double height = 0;  // as tall as its wrapped text
+  engine::Handle<engine::Text> object;
 };
 
 // The visible screen in content coordinates, taken when the console is first made.
@@ -48,6 +51,8 @@ const Settings& settings();
 const std::vector<Line>& lines();
 // The vertical offset of the console group.
 double group_y();
+// The console's display group while it runs.
+engine::Handle<engine::Group> group();
 const Screen& screen();
 
 }  // namespace runtime::console

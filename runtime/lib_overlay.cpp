@@ -1,6 +1,7 @@
 #include "runtime/lib_overlay.h"
 
 #include "engine/core/engine.h"
+#include "engine/display/display.h"
 #include "runtime/globals.h"
 #include "runtime/utils.h"
 
@@ -56,6 +57,15 @@ void load() {
   m.letterbox = compute(s);
   g.screenOriginX = m.letterbox.origin_x;
   g.screenOriginY = m.letterbox.origin_y;
+  if (m.letterbox.bars.empty()) return;
+  // A layer above the scenes' layer; the popup layer, made later, lies above it.
+  auto layer = engine::stage().layer("letterbox");
+  for (const auto& b : m.letterbox.bars) {
+    auto bar = engine::display::new_rect(layer.get(), b.x + b.width / 2, b.y + b.height / 2,
+                                         b.width, b.height);
+    bar->set_fill_color(0, 0, 0);
+    bar->name = "letterbox_bar";
+  }
 }
 
 const Letterbox& current() { return mod().letterbox; }

@@ -1,5 +1,6 @@
 #include "runtime/start.h"
 
+#include "engine/app/desktop.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "runtime/globals.h"
@@ -19,6 +20,27 @@ void step(const std::string& name, const std::function<void()>& fn) {
 
 void call(const std::function<void()>& f) {
   if (f) f();
+}
+
+void end_app() {
+  if (auto* app = engine::app::current_app()) {
+    app->request_exit();
+  } else {
+    engine::log_line("MAIN: exit requested");
+  }
+}
+
+// Hooks left empty fall back to what the engine offers itself.
+void default_hooks(AppHooks& h) {
+  if (!h.exit_app) h.exit_app = end_app;
+  if (!utils::state().request_exit) utils::state().request_exit = end_app;
+  engine::engine().events().add(
+      "system",
+      [](const json& e) {
+        if (e.value("type", std::string()) == "resume") lib_system_ui::on_resume();
+        return false;
+      },
+      &start_state());
 }
 
 void second_half() {
@@ -47,7 +69,16 @@ void second_half() {
   step("menu", [&h] {
     if (h.goto_scene) h.goto_scene("menu", globals().effect_next, globals().effect_time);
   });
-  step("key_listener", [&st] { st.key_listener = true; });
+  step("key_listener", [&st] {
+    st.key_listener = true;
+    // Keys arrive as "key" events until an input layer takes them over.
+    engine::engine().events().add(
+        "key",
+        [](const json& e) {
+          return key_listener(e.value("phase", std::string()), e.value("keyName", std::string()));
+        },
+        &st);
+  });
   st.second_half_done = true;
 }
 
@@ -60,7 +91,7 @@ bool is_back_key(const std::string& key) {
 
 void back_key_down() {
   auto& h = start_state().hooks;
-  if (utils::state().loading_shown) return;
+  if (utils::state().loading_img) return;
   if (h.popups_back && h.popups_back()) return;
   if (h.scene_back && h.scene_back()) return;
   const std::string scene = h.current_scene ? h.current_scene() : std::string("menu");
@@ -93,8 +124,16 @@ void start_app(const StartOptions& options) {
   auto& st = start_state();
   st.options = options;
   auto& h = st.hooks;
+  default_hooks(h);
   st.steps.push_back("status_bar");
-  step("settings", [&] { globals().mivoka_settings = settings::build(options.env); });
+  utils::read_device_screen();
+  step("settings", [&] {
+    settings::Environment env = options.env;
+    env.actual_content_width = utils::state().actual_width;
+    env.safe_width = env.actual_content_width - utils::state().inset_left -
+                     utils::state().inset_right;
+    globals().mivoka_settings = settings::build(env);
+  });
   engine::log_line(start_banner(options.engine_build));
   step("particles", [&h] { call(h.start_particles); });
   step("errors", [] { utils::handleErrors(); });

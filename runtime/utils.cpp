@@ -6,8 +6,10 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/plugins/plugins.h"
 #include "runtime/console.h"
 #include "runtime/globals.h"
+#include "runtime/start.h"
 
 namespace runtime::utils {
 
@@ -172,10 +174,17 @@ void load_or_create_session() {
 
 // ---- analytics -------------------------------------------------------------------------------
 
+PluginCall load_firebase_plugin() {
+  auto plugin = engine::plugins::require(engine::plugins::kAnalytics);
+  if (!plugin) return {};
+  return [plugin](const std::string& fn, const json& args) { plugin.call(fn, args); };
+}
+
 bool init_firebase_analytics() {
   if (!setting_true("google_firebase")) return false;
   auto& s = state();
-  if (setting_true("nativeBuild") && s.firebase_loader && !s.firebase) {
+  const bool simulator = start_state().options.env.simulator;
+  if (!simulator && setting_true("nativeBuild") && s.firebase_loader && !s.firebase) {
     s.firebase = s.firebase_loader();
     if (s.firebase) {
       s.firebase("init", json::array());
@@ -299,6 +308,25 @@ bool off_screen(const Bounds& b) {
          b.yMin > ch - g.screenOriginY;
 }
 
+bool off_screen(const engine::DisplayObject& object) {
+  auto b = object.content_bounds();
+  return off_screen(Bounds{b.x_min, b.y_min, b.x_max, b.y_max});
+}
+
+void read_device_screen() {
+  const auto& sc = engine::screen();
+  auto& s = state();
+  s.device_scale = sc.scale;
+  s.actual_width = sc.actual_content_width;
+  s.actual_height = sc.actual_content_height;
+  s.inset_left = sc.safe_left;
+  s.inset_top = sc.safe_top;
+  s.inset_right = sc.safe_right;
+  s.inset_bottom = sc.safe_bottom;
+  globals().screenOriginX = sc.origin_x;
+  globals().screenOriginY = sc.origin_y;
+}
+
 // ---- error handler ---------------------------------------------------------------------------
 
 void handleErrors(bool remove) {
@@ -341,14 +369,13 @@ bool unhandledErrorListener(const json& event) {
 
 void show_loading(bool show) {
   auto& s = state();
-  if (s.loading_shown) {
-    if (s.remove_loading) s.remove_loading();
-    s.loading_shown = false;
-  }
-  if (show) {
-    if (s.make_loading) s.make_loading();
-    s.loading_shown = true;
-  }
+  if (auto shown = s.loading_img.get()) shown->remove_self();
+  s.loading_img.reset();
+  if (!show) return;
+  engine::TextStyle st;
+  st.font = "FredokaOne-Regular";
+  st.size = 22;
+  s.loading_img = engine::display::new_text(nullptr, "Loading...", 240, 160, st);
 }
 
 void loading_screen(bool on) { print_debug("UTILS", "loading_screen:", on); }

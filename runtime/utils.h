@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/display/display.h"
 #include "engine/files/files.h"
 
 namespace runtime::utils {
@@ -64,6 +65,8 @@ void load_or_create_session();
 
 // A loaded analytics plugin, reached by the names of its calls ("init", "LogEvent", ...).
 using PluginCall = std::function<void(const std::string& fn, const json& args)>;
+// The analytics plugin of the build, or an empty call when the build lacks it.
+PluginCall load_firebase_plugin();
 bool init_firebase_analytics();
 bool init_google_analytics();
 bool init_gameanalytics(const std::string& mode = "");
@@ -95,6 +98,10 @@ struct Bounds {
   double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
 };
 bool off_screen(const Bounds& b);
+bool off_screen(const engine::DisplayObject& object);
+// Takes the device's screen (scale, actual size, origin, safe-area insets) from the stage into
+// the utilities and the globals' screen origin.
+void read_device_screen();
 
 // ---- error handler ---------------------------------------------------------------------------
 
@@ -123,14 +130,14 @@ struct State {
   PluginCall google;          // set once Google Analytics is started
   PluginCall gameanalytics;   // set once GameAnalytics is started
   int error_budget = 9;
-  bool loading_shown = false;  // the loading text is up (`loading_img`)
+  engine::Handle<engine::Text> loading_img;  // the loading text while it is shown
   bool showRateDialog = false;
   // Installed by the banner policy when it is loaded; callers test it before calling.
   std::function<void(const std::string& kind, const std::string& action,
                      const std::string& overlay_name)>
       check_show_banner;
   // Loads the Firebase plugin (outside the simulator, native builds); empty: none to load.
-  std::function<PluginCall()> firebase_loader;
+  std::function<PluginCall()> firebase_loader = load_firebase_plugin;
   // Shows a popup of the popup layer; empty while the layer is not made.
   std::function<void(const std::string& kind, const json& opts,
                      std::function<void(const json&)> callback)>
@@ -139,9 +146,6 @@ struct State {
   std::function<void(const std::string& url)> open_url;
   // Asks the system to end the app (an error left to the platform in a debug build).
   std::function<void()> request_exit;
-  // Removes the loading text's display object.
-  std::function<void()> remove_loading;
-  std::function<void()> make_loading;
   // Device pixels per content unit and safe-area insets (top, left, bottom, right).
   double device_scale = 1;
   double inset_top = 0, inset_left = 0, inset_bottom = 0, inset_right = 0;

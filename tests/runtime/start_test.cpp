@@ -125,7 +125,7 @@ TEST(Start, BackKeyRouting) {
     app.scene_has_hook = c.scene_hook;
     app.popup_takes = c.popup_open;
     runtime::globals().KEY_EVENT_BLOCKED = c.blocked;
-    utils::state().loading_shown = c.loading;
+    utils::show_loading(c.loading);
     EXPECT_EQ(app.key(c.phase, c.key), c.consumed) << c.name;
     EXPECT_EQ(app.popup_calls, c.popup_calls) << c.name;
     EXPECT_EQ(app.scene_hook_calls, c.scene_calls) << c.name;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/plugins/plugins.h"
 #include "runtime/console.h"
 #include "runtime/utils.h"
 #include "runtime_env.h"
@@ -180,4 +181,21 @@ TEST(Utils, DebugPrintersNeedTheirSwitches) {
   auto c = utils::rgb2unit({255, 0, 0});
   EXPECT_EQ(c, (std::array<double, 4>{1, 0, 0, 1}));
   EXPECT_EQ(utils::rgb2unit(nullptr), (std::array<double, 4>{1, 1, 1, 1}));
+}
+
+TEST(Utils, AnalyticsStartFollowsTheBuild) {
+  struct Case {
+    std::string flavour;
+    bool started, loaded;
+  } cases[] = {{"play", true, true}, {"amazon", false, false}, {"velcora", false, false},
+               {"windows", false, false}};
+  for (auto& c : cases) {
+    RuntimeEnv env(c.flavour);
+    engine::plugins::clear_journal();
+    EXPECT_EQ(utils::init_firebase_analytics(), c.started) << c.flavour;
+    EXPECT_EQ(static_cast<bool>(utils::state().firebase), c.loaded) << c.flavour;
+    utils::logEvent("errors", "errorMessage: x");
+    EXPECT_EQ(engine::plugins::calls_of(engine::plugins::kAnalytics, "LogError").size(),
+              c.loaded ? 1u : 0u);
+  }
 }
