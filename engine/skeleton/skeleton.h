@@ -34,8 +34,9 @@ struct Slot {
   std::shared_ptr<const Attachment> attachment;  // nullptr: the slot is empty
   // Drawing: the image made for drawn_for (weak: the group owns it).
   std::weak_ptr<DisplayObject> image;
-  const Attachment* drawn_for = nullptr;
-  bool image_made = false;
+  std::shared_ptr<const Attachment> drawn_for;  // held, so its address is never reused
+  bool image_made = false;  // the callback was asked for drawn_for
+  Rgba tint;                // the tint last given to the image
 };
 
 class Skeleton {
@@ -95,8 +96,6 @@ class Skeleton {
   std::shared_ptr<const Skin> skin_;
   std::shared_ptr<Group> group_;
   ImageFn image_fn_;
-  // Images in draw order, so a change of order is spotted cheaply.
-  std::vector<const DisplayObject*> order_;
   void make_group();
   void drop_group();
 };
