@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "engine/device/device.h"
 #include "engine/files/files.h"
 #include "runtime/render_demo.h"
 #include "runtime/settings.h"
@@ -58,24 +59,10 @@ const std::vector<Option>& options() {
          c.start.env.targetPlatform = v;
          return settings::is_flavour(v);
        }},
-      {"--platform", "NAME", "device platform: android (default), ios, winphone, desktop",
-       [](CommandLine& c, const std::string& v) {
-         static const std::vector<std::pair<std::string, std::string>> names = {
-             {"android", "Android"}, {"ios", "iPhone OS"}, {"winphone", "WinPhone"},
-             {"desktop", "Linux"}};
-         for (auto& [k, name] : names)
-           if (v == k) {
-             c.start.env.platform_name = name;
-             return true;
-           }
-         return false;
-       }},
-      {"--api-level", "N", "the Android API level the device reports (default 30)",
-       [](CommandLine& c, const std::string& v) {
-         return to_int(v, c.start.env.android_api, 0, 1000);
-       }},
       {"--simulator", "", "run as the simulator (\"q\" is the back key, simulated ads)",
-       [](CommandLine& c, const std::string&) { return c.start.env.simulator = true; }},
+       [](CommandLine&, const std::string&) {
+         return engine::device::apply_option("--environment", "simulator").empty();
+       }},
       {"--debug", "", "a debug build: debug lines, test panels, the error console",
        [](CommandLine& c, const std::string&) { return c.start.env.debug = true; }},
       {"--export-animations", "FILE.json",
@@ -121,6 +108,11 @@ std::string usage() {
     if (left.size() < 24) left.resize(24, ' ');
     out += left + " " + o.help + "\n";
   }
+  for (const auto& o : engine::device::options()) {
+    std::string left = std::string("  ") + o.name + " " + o.arg;
+    if (left.size() < 24) left.resize(24, ' ');
+    out += left + " " + o.help + "\n";
+  }
   return out;
 }
 
@@ -138,6 +130,24 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     const Option* opt = nullptr;
     for (const auto& o : options())
       if (arg == o.name) opt = &o;
+    const engine::device::Option* dev = nullptr;
+    for (const auto& o : engine::device::options())
+      if (arg == o.name) dev = &o;
+    if (!opt && dev) {
+      if (!inline_value) {
+        if (i + 1 >= args.size()) {
+          c.error = arg + " needs a value (" + dev->arg + ")";
+          return c;
+        }
+        value = args[++i];
+      }
+      std::string err = engine::device::apply_option(arg, value);
+      if (!err.empty()) {
+        c.error = "bad value for " + arg + ": " + err;
+        return c;
+      }
+      continue;
+    }
     if (!opt) {
       c.error = "unknown option " + args[i];
       return c;
@@ -169,7 +179,13 @@ int app_main(int argc, char** argv) {
     return 0;
   }
   if (!c.export_animations.empty()) return export_animations(c);
-  return engine::app::run_app(c.app, [start = c.start] {
+  return engine::app::run_app(c.app, [start = c.start]() mutable {
+    // The device the app runs as comes from the device layer's options.
+    const auto& dev = engine::device::info();
+    start.env.platform_name = dev.platform_name;
+    start.env.android_api = dev.android_api;
+    start.env.simulator = engine::device::is_simulator();
+    start.engine_build = dev.engine_build;
     start_app(start);
     show_render_demo_unless_app_has_scenes();
   });

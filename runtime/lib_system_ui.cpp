@@ -1,15 +1,23 @@
 #include "runtime/lib_system_ui.h"
 
 #include "engine/core/engine.h"
+#include "engine/device/alerts.h"
+#include "engine/device/device.h"
 #include "runtime/globals.h"
 #include "runtime/utils.h"
 
 namespace runtime::lib_system_ui {
 namespace {
 
+// The device's own alert.
+void device_alert(const std::string& title, const std::string& message,
+                  const std::vector<std::string>& buttons, AlertListener listener) {
+  engine::device::show_alert(title, message, buttons, std::move(listener));
+}
+
 struct Module {
   State state;
-  AlertFn native;
+  AlertFn native = device_alert;
   bool android = false;
   engine::ListenerId listener;
 };
@@ -24,6 +32,7 @@ void apply() {
   if (m.android && m.state.api_level >= m.state.min_api) {
     m.state.mode = "immersiveSticky";
     ++m.state.applied;
+    engine::device::set_system_ui(m.state.mode);
     line("setAndroidSystemUiVisibility: immersiveSticky (API " + api + ")");
   } else {
     line("setAndroidSystemUiVisibility: none (API " + api + ")");

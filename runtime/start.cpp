@@ -1,8 +1,8 @@
 #include "runtime/start.h"
 
-#include "engine/app/desktop.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/device/device.h"
 #include "runtime/globals.h"
 #include "runtime/lib_overlay.h"
 #include "runtime/lib_system_ui.h"
@@ -22,13 +22,7 @@ void call(const std::function<void()>& f) {
   if (f) f();
 }
 
-void end_app() {
-  if (auto* app = engine::app::current_app()) {
-    app->request_exit();
-  } else {
-    engine::log_line("MAIN: exit requested");
-  }
-}
+void end_app() { engine::device::request_exit(); }
 
 // Hooks left empty fall back to what the engine offers itself.
 void default_hooks(AppHooks& h) {
@@ -125,7 +119,7 @@ void start_app(const StartOptions& options) {
   st.options = options;
   auto& h = st.hooks;
   default_hooks(h);
-  st.steps.push_back("status_bar");
+  step("status_bar", [] { engine::device::set_status_bar_hidden(true); });
   utils::read_device_screen();
   step("settings", [&] {
     settings::Environment env = options.env;

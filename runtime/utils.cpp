@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/device/device.h"
 #include "engine/plugins/plugins.h"
 #include "runtime/console.h"
 #include "runtime/globals.h"
@@ -378,6 +379,8 @@ void show_loading(bool show) {
   s.loading_img = engine::display::new_text(nullptr, "Loading...", 240, 160, st);
 }
 
-void loading_screen(bool on) { print_debug("UTILS", "loading_screen:", on); }
+void loading_screen(bool on) { engine::device::set_activity_indicator(on); }
+
+void open_device_url(const std::string& url) { engine::device::open_url(url); }
 
 }  // namespace runtime::utils

@@ -63,6 +63,8 @@ void load_or_create_session();
 
 // ---- analytics -------------------------------------------------------------------------------
 
+// Opens a URL through the device (browser, store).
+void open_device_url(const std::string& url);
 // A loaded analytics plugin, reached by the names of its calls ("init", "LogEvent", ...).
 using PluginCall = std::function<void(const std::string& fn, const json& args)>;
 // The analytics plugin of the build, or an empty call when the build lacks it.
@@ -142,8 +144,8 @@ struct State {
   std::function<void(const std::string& kind, const json& opts,
                      std::function<void(const json&)> callback)>
       show_popup;
-  // Opens a URL in the browser or store; empty: nothing opens.
-  std::function<void(const std::string& url)> open_url;
+  // Opens a URL in the browser or store.
+  std::function<void(const std::string& url)> open_url = open_device_url;
   // Asks the system to end the app (an error left to the platform in a debug build).
   std::function<void()> request_exit;
   // Device pixels per content unit and safe-area insets (top, left, bottom, right).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/device/alerts.h"
+#include "engine/device/device.h"
 #include "runtime/lib_system_ui.h"
 #include "runtime/start.h"
 #include "runtime/utils.h"
@@ -205,4 +207,29 @@ TEST(Start, ServicesFollowTheFlavour) {
     EXPECT_FALSE(utils::state().check_show_banner);
     runtime::reset_globals();
   }
+}
+
+TEST(Start, ExitAlertThroughTheDevice) {
+  testenv::Fresh env;
+  runtime::reset_globals();
+  runtime::start_app({});
+  engine::engine().advance(300);
+  EXPECT_TRUE(engine::device::status_bar_hidden());
+  EXPECT_EQ(engine::device::system_ui(), "immersiveSticky");
+  // Keys come as the engine's "key" events.
+  EXPECT_TRUE(engine::engine().events().dispatch(
+      {{"name", "key"}, {"keyName", "back"}, {"phase", "down"}}));
+  auto open = engine::device::open_alerts();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].title, "Confirmation");
+  engine::device::set_system_ui("default");
+  ASSERT_TRUE(engine::device::answer_alert(open[0].id, 2));
+  engine::engine().advance(50);
+  EXPECT_FALSE(engine::device::exit_requested());
+  EXPECT_EQ(engine::device::system_ui(), "immersiveSticky");
+  engine::engine().events().dispatch({{"name", "key"}, {"keyName", "back"}, {"phase", "down"}});
+  ASSERT_TRUE(engine::device::answer_alert(engine::device::open_alerts().at(0).id, 1));
+  engine::engine().advance(50);
+  EXPECT_TRUE(engine::device::exit_requested());
+  runtime::reset_globals();
 }
