@@ -1,11 +1,10 @@
 #include "lib_ads/lib_ads_host.h"
 
-#include <cstdio>
-
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/files/files.h"
 #include "engine/net/net.h"
+#include "engine/plugins/plugins.h"
 #include "runtime/globals.h"
 #include "runtime/settings.h"
 #include "runtime/start.h"
@@ -15,19 +14,33 @@ namespace lib_ads {
 
 namespace {
 
-// A version-4 UUID from the engine's random source: the desktop stand-in of the native plugin.
-std::optional<std::string> random_uuid() {
-  auto& r = engine::engine().random();
-  unsigned char b[16];
-  for (auto& c : b) c = static_cast<unsigned char>(r.range(0, 255));
-  b[6] = (b[6] & 0x0F) | 0x40;
-  b[8] = (b[8] & 0x3F) | 0x80;
-  char out[37];
-  std::snprintf(out, sizeof out,
-                "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0],
-                b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
-                b[14], b[15]);
-  return std::string(out);
+// The plugins through the native bridge; a build without one gives nullptr.
+std::shared_ptr<NativeUtilsPlugin> native_utils_from_bridge() {
+  engine::plugins::Plugin p = engine::plugins::require(engine::plugins::kNativeUtils);
+  if (!p) return nullptr;
+  auto w = std::make_shared<NativeUtilsPlugin>();
+  w->set_debug = [p](bool on) { p.call("SetDebugMode", json::array({on})); };
+  w->get_random_UUID = [p]() -> std::optional<std::string> {
+    json id = p.call("get_random_UUID");
+    if (id.is_string() && !id.get<std::string>().empty()) return id.get<std::string>();
+    return std::nullopt;
+  };
+  return w;
+}
+
+std::shared_ptr<AdQualityPlugin> ad_quality_from_bridge() {
+  engine::plugins::Plugin p = engine::plugins::require(kAdQualityPlugin);
+  if (!p) return nullptr;
+  auto w = std::make_shared<AdQualityPlugin>();
+  w->set_debug = [p](bool on) { p.call("SetDebugMode", json::array({on})); };
+  w->is_initialized = [p] {
+    json r = p.call("is_initialized");
+    return r.is_boolean() && r.get<bool>();
+  };
+  w->init = [p](const json& params, std::function<void(const json&)> listener) {
+    p.call("init", json::array({params}), listener);
+  };
+  return w;
 }
 
 // The device as the start-up was told it (platform, environment, build).
@@ -70,13 +83,8 @@ struct HostService {
           params);
     };
     h.url_encode = [](const std::string& v) { return engine::net::url_encode(v); };
-    h.load_native_utils = [] {
-      auto p = std::make_shared<NativeUtilsPlugin>();
-      p->set_debug = [](bool) {};
-      p->get_random_UUID = random_uuid;
-      return p;
-    };
-    h.load_ad_quality = [] { return std::shared_ptr<AdQualityPlugin>(); };
+    h.load_native_utils = native_utils_from_bridge;
+    h.load_ad_quality = ad_quality_from_bridge;
     h.set_audio_mix_ambient = [] { return false; };
   }
 };

@@ -46,6 +46,9 @@ struct AdQualityPlugin {
   std::function<void(const json& params, std::function<void(const json&)> listener)> init;
 };
 
+// The ad-quality plugin's name in the native bridge.
+inline constexpr const char* kAdQualityPlugin = "plugin.mivoka.ironsource.adquality";
+
 struct Host {
   std::function<DeviceInfo()> device;
   // Sends an analytics event with its parameter record.
