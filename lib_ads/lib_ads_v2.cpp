@@ -126,16 +126,8 @@ LibAdsV2::LibAdsV2() {
   }
 }
 
-LibAdsV2::~LibAdsV2() {
-  auto& ev = engine::engine().events();
-  ev.remove(system_listener_);
-  for (auto& [name, id] : ad_listeners_) ev.remove(id);
-  auto& t = engine::engine().timers();
-  t.cancel(autoinit_timer);
-  t.cancel(ad_quality_timeout_);
-  for (auto& [u, timer] : preload_timers) t.cancel(timer);
-  for (auto& [p, timer] : provider_init_timers) t.cancel(timer);
-}
+// Timers and listeners hold the core weakly: once it is gone they find nothing to act on.
+LibAdsV2::~LibAdsV2() = default;
 
 std::shared_ptr<LibAdsV2> new_lib_ads() {
   auto core = std::make_shared<LibAdsV2>();
@@ -266,12 +258,7 @@ std::shared_ptr<AdLoadingScreen> AdLoadingScreen::open(std::function<void()> on_
 }
 
 AdLoadingScreen::~AdLoadingScreen() {
-  if (closed_) return;
-  engine::engine().timers().cancel(add_touch_);
-  engine::engine().timers().cancel(auto_close_);
-  engine::engine().events().remove(on_close_);
-  engine::engine().events().remove(on_rewarded_);
-  if (remove_layer_) remove_layer_();
+  if (!closed_ && remove_layer_) remove_layer_();
 }
 
 void AdLoadingScreen::press() {

@@ -59,7 +59,8 @@ bool LibAdsV2::validate_settings(json& doc) const {
   if (!doc.is_object()) return false;
   const json& app = key_of(cfg(), "more_games_app_id");
   const json& a = key_of(doc, "a");
-  if (app.is_null() || a.is_null() || a.type() != app.type() || a != app) return false;
+  if (app.is_null() || a.is_null() || a != app) return false;
+  if (a.is_number() != app.is_number() || (!a.is_number() && a.type() != app.type())) return false;
   auto s = doc.find("s");
   if (s == doc.end() || !s->is_object()) return false;
   auto list = s->find(store());

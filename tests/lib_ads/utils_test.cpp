@@ -1,13 +1,25 @@
 // The shared ad utilities: the log funnel, test devices and the install id.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
 #include "ads_env.h"
 #include "lib_ads/lib_ads_utils.h"
 
 using lib_ads::lib_ads_utils;
+
+namespace {
+// 32 hexadecimal digits of one case.
+bool hex32(const std::string& id, bool upper) {
+  if (id.size() != 32) return false;
+  for (char c : id) {
+    bool digit = c >= '0' && c <= '9';
+    bool letter = upper ? (c >= 'A' && c <= 'F') : (c >= 'a' && c <= 'f');
+    if (!digit && !letter) return false;
+  }
+  return true;
+}
+}  // namespace
 
 TEST(AdsUtils, LogFunnelSendsOnlyTheListedActions) {
   struct Case {
@@ -62,11 +74,11 @@ TEST(AdsUtils, TestDevicesPerStore) {
   ASSERT_TRUE(play);
   EXPECT_EQ(play->size(), 139u);
   EXPECT_EQ(std::set<std::string>(play->begin(), play->end()).size(), 137u);
-  for (auto& id : *play) EXPECT_TRUE(std::regex_match(id, std::regex("[0-9A-F]{32}"))) << id;
+  for (auto& id : *play) EXPECT_TRUE(hex32(id, true)) << id;
   auto itunes = u.get_test_devices("itunes");
   ASSERT_TRUE(itunes);
   EXPECT_EQ(itunes->size(), 32u);
-  for (auto& id : *itunes) EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}"))) << id;
+  for (auto& id : *itunes) EXPECT_TRUE(hex32(id, false)) << id;
   EXPECT_EQ(u.get_test_devices(), play) << "the running store huawei uses the play list";
   EXPECT_EQ(u.get_test_devices("amazon"), play);
   EXPECT_FALSE(u.get_test_devices("windows"));
