@@ -2,12 +2,11 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/device/device.h"
 #include "engine/files/files.h"
 #include "engine/net/net.h"
 #include "engine/plugins/plugins.h"
 #include "runtime/globals.h"
-#include "runtime/settings.h"
-#include "runtime/start.h"
 #include "runtime/utils.h"
 
 namespace lib_ads {
@@ -43,27 +42,22 @@ std::shared_ptr<AdQualityPlugin> ad_quality_from_bridge() {
   return w;
 }
 
-// The device as the start-up was told it (platform, environment, build).
-DeviceInfo device_from_start_options() {
-  const auto& opt = runtime::start_state().options;
+// The device the engine reports.
+DeviceInfo device_from_engine() {
+  const auto& info = engine::device::info();
   DeviceInfo d;
-  const std::string& name = opt.env.platform_name;
-  d.platform = name == "Android"     ? "android"
-               : name == "iPhone OS" ? "ios"
-               : name == "WinPhone"  ? "windows"
-               : name == "Mac OS X"  ? "macos"
-                                     : name;
-  d.simulator = opt.env.simulator;
-  d.android_api = opt.env.android_api;
-  d.app_version_string = runtime::settings::EngineConfig::app_version;
-  d.build = opt.engine_build;
+  d.platform = info.platform;
+  d.simulator = engine::device::is_simulator();
+  d.android_api = info.platform == "android" ? info.android_api : 0;
+  d.app_version_string = info.app_version;
+  d.build = info.engine_build;
   return d;
 }
 
 struct HostService {
   Host h;
   HostService() {
-    h.device = device_from_start_options;
+    h.device = device_from_engine;
     h.log_event = [](const std::string& name, const json& params) {
       runtime::utils::logEvent(json(name), params);
     };

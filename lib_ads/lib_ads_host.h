@@ -16,7 +16,7 @@ using json = nlohmann::json;
 
 // The device the app runs on.
 struct DeviceInfo {
-  std::string platform = "android";  // "android", "ios", "windows", "macos", "linux"
+  std::string platform = "android";  // "android", "ios", "winphone", "macos"
   bool simulator = false;             // the engine's desktop simulator environment
   std::string app_version_string = "1.43";
   std::string build = "2026.1";       // the engine's build identifier

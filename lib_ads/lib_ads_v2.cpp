@@ -407,7 +407,7 @@ void LibAdsV2::on_settings_updated() {
     (void)step;
     double delay = last_delay_ms / 1000.0;
     for (auto& [unit, seconds] : constants.PRELOAD_AFTER_TIME) seconds += delay;
-    dump("PRELOAD_AFTER_TIME delayed for (s): ", delay);
+    print("PRELOAD_AFTER_TIME delayed for (s): " + text_form(delay));
   }
   can_serve_ads = std::map<std::string, bool>{};
   for (const auto& unit : kAdUnits) set_preload_timer(unit, constants.PRELOAD_AFTER_TIME[unit]);
@@ -491,11 +491,12 @@ void LibAdsV2::on_system_event(const json& event) {
   for (auto& [name, rec] : providers_data)
     if (rec.lib && rec.lib->onSystemEvent) libs.push_back(rec.lib);
   for (auto& lib : libs) engine::guarded("onSystemEvent", [&] { lib->onSystemEvent(event); });
-  if (type == "applicationExit") {
+  // The engine names them "start", "exit", "suspend" and "resume" (also with "application").
+  if (type == "exit" || type == "applicationExit") {
     cancel_all_timers();
-  } else if (type == "applicationSuspend") {
+  } else if (type == "suspend" || type == "applicationSuspend") {
     last_suspended = now_epoch();
-  } else if (type == "applicationResume" && (ads_on() || show_rewarded)) {
+  } else if ((type == "resume" || type == "applicationResume") && (ads_on() || show_rewarded)) {
     double since = now_epoch() - last_suspended.value_or(0);
     if (since > constants.REINIT_AFTER_SUSPEND) {
       print("Too long in suspend - REINIT LIB_ADS_V2");

@@ -162,24 +162,24 @@ TEST(AdsLifecycle, ResumeRestartsOnlyAfterALongSuspend) {
   auto& ev = engine::engine().events();
   auto system = [&](const char* type) { ev.dispatch({{"name", "system"}, {"type", type}}); };
 
-  system("applicationSuspend");
+  system("suspend");
   env.shift(3600);
-  system("applicationResume");
+  system("resume");
   EXPECT_FALSE(env.logged("Too long in suspend"));
   EXPECT_TRUE(c->can_serve("banner")) << "nothing changed";
 
-  system("applicationSuspend");
+  system("suspend");
   env.shift(3601);
-  system("applicationResume");
+  system("resume");
   EXPECT_TRUE(c->initialized);
   EXPECT_FALSE(c->can_serve("banner")) << "the library started again";
   env.advance(3000);
   EXPECT_EQ(env.fakes["admob"]->init_params.size(), 2u) << "the adapters are started again";
   // Every system event reached every adapter first.
   const auto& calls = env.fakes["kidoz"]->calls;
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "system:applicationResume"), 2);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "system:resume"), 2);
 
-  system("applicationExit");
+  system("exit");
   EXPECT_TRUE(c->preload_timers.empty());
   EXPECT_TRUE(c->initialized) << "exit changes no flag";
 }
@@ -190,7 +190,7 @@ TEST(AdsLifecycle, ResumeAfterAShortSuspendInADebugBuildRestartsAfter600s) {
   env.advance(1000);
   env.network_error();
   auto& ev = engine::engine().events();
-  ev.dispatch({{"name", "system"}, {"type", "applicationSuspend"}});
+  ev.dispatch({{"name", "system"}, {"type", "applicationSuspend"}});  // the long form works too
   env.shift(601);
   ev.dispatch({{"name", "system"}, {"type", "applicationResume"}});
   EXPECT_TRUE(env.logged("Too long in suspend - REINIT LIB_ADS_V2"));
