@@ -14,16 +14,26 @@ static void BM_TwoThousandLiveParticles(benchmark::State& state) {
   auto layer = display::new_group(&stage().scenes_layer());
   pt::start_auto_update();
   pt::create_type("P", nlohmann::json{{"imagePath", {"star1.png", "star2.png"}},
-                                      {"imageWidth", 31}, {"imageHeight", 31},
-                                      {"velocityStart", 10}, {"velocityVariation", 10},
-                                      {"directionVariation", 360}, {"weight", 0.01},
-                                      {"alphaStart", 0.75}, {"fadeOutDelay", 200},
-                                      {"fadeOutSpeed", -0.1}, {"scaleStart", 0.2},
-                                      {"scaleVariation", 0.2}, {"scaleInSpeed", 0.1},
-                                      {"scaleMax", 1}, {"rotationVariation", 360},
-                                      {"rotationChange", 90}, {"emissionShape", 3},
-                                      {"emissionRadius", 15}, {"killOutsideScreen", true},
-                                      {"lifeTime", 2000}, {"blendMode", "add"}});
+                                      {"imageWidth", 31},
+                                      {"imageHeight", 31},
+                                      {"velocityStart", 10},
+                                      {"velocityVariation", 10},
+                                      {"directionVariation", 360},
+                                      {"weight", 0.01},
+                                      {"alphaStart", 0.75},
+                                      {"fadeOutDelay", 200},
+                                      {"fadeOutSpeed", -0.1},
+                                      {"scaleStart", 0.2},
+                                      {"scaleVariation", 0.2},
+                                      {"scaleInSpeed", 0.1},
+                                      {"scaleMax", 1},
+                                      {"rotationVariation", 360},
+                                      {"rotationChange", 90},
+                                      {"emissionShape", 3},
+                                      {"emissionRadius", 15},
+                                      {"killOutsideScreen", true},
+                                      {"lifeTime", 2000},
+                                      {"blendMode", "add"}});
   for (int i = 0; i < 4; ++i) {
     std::string name = "E" + std::to_string(i);
     pt::create_emitter(name, 60 + i * 120, 160, 0, false, true, layer.get());

@@ -155,7 +155,8 @@ void Package::emit(EmitterRec& r, Attachment& a, long count) {
     if (pp.auto_orientation && speed != 0) p.rotation = std::atan2(p.vx, -p.vy) / kDeg;
     std::string file;
     if (!pp.image_paths.empty())
-      file = pp.image_paths[static_cast<size_t>(unit() * pp.image_paths.size()) % pp.image_paths.size()];
+      file = pp.image_paths[static_cast<size_t>(unit() * pp.image_paths.size()) %
+                            pp.image_paths.size()];
     auto img = display::new_image(group.get(), file, pp.image_width, pp.image_height);
     img->name = "particle";
     img->set_blend_mode(pp.blend_mode);
@@ -206,8 +207,8 @@ void Package::advance(EmitterRec& r, double now) {
 void Package::update(double now, double dt_ms) {
   double dt = std::clamp(dt_ms, 0.0, 100.0) / 1000.0;
   const Screen& scr = screen();
-  Bounds screen_box = Bounds::of(scr.origin_x, scr.origin_y, scr.actual_content_width,
-                                 scr.actual_content_height);
+  Bounds screen_box =
+      Bounds::of(scr.origin_x, scr.origin_y, scr.actual_content_width, scr.actual_content_height);
   std::unordered_map<const Group*, std::optional<GroupSpace>> spaces;
   for (auto it = emitters.begin(); it != emitters.end();) {
     EmitterRec& r = it->second;
@@ -278,8 +279,8 @@ void Package::update(double now, double dt_ms) {
           Vec2 c = sit->second->to_content.apply({p.x, p.y});
           Bounds area = pp.draw_area ? *pp.draw_area : screen_box;
           double margin = std::max(img->width(), img->height()) * std::abs(p.scale) / 2;
-          if (c.x < area.x_min - margin || c.x > area.x_max + margin ||
-              c.y < area.y_min - margin || c.y > area.y_max + margin)
+          if (c.x < area.x_min - margin || c.x > area.x_max + margin || c.y < area.y_min - margin ||
+              c.y > area.y_max + margin)
             dead = true;
         }
       }
@@ -581,9 +582,8 @@ void update(double now_ms, double dt_ms) { package().update(now_ms, dt_ms); }
 void start_auto_update() {
   Package& pk = package();
   if (pk.hook_) return;
-  pk.hook_ = pk.engine_->add_phase_hook(Phase::Particles, [&pk](const FrameInfo& f) {
-    pk.update(f.time_ms, f.delta_ms);
-  });
+  pk.hook_ = pk.engine_->add_phase_hook(
+      Phase::Particles, [&pk](const FrameInfo& f) { pk.update(f.time_ms, f.delta_ms); });
 }
 
 void stop_auto_update() {

@@ -38,12 +38,11 @@
 //   colorStart          [r, g, b] from 0 to 255: the images' tint
 #include <cstddef>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/display/display_object.h"
 
@@ -133,8 +132,7 @@ bool clear(const std::string& emitter);
 bool delete_emitter(const std::string& emitter);
 // Keeps the emitter at target's position plus (dx, dy) content units each update; an empty
 // handle follows nothing.
-bool follow(const std::string& emitter, Handle<DisplayObject> target, double dx = 0,
-            double dy = 0);
+bool follow(const std::string& emitter, Handle<DisplayObject> target, double dx = 0, double dy = 0);
 // Live particles of an emitter, or of every emitter.
 size_t live_count(const std::string& emitter);
 size_t live_count();

@@ -65,8 +65,9 @@ std::vector<b2Vec2> convex_hull(std::vector<b2Vec2> pts) {
     if (!close) unique.push_back(p);
   }
   if (unique.size() < 3) return {};
-  std::sort(unique.begin(), unique.end(),
-            [](const b2Vec2& l, const b2Vec2& r) { return l.x < r.x || (l.x == r.x && l.y < r.y); });
+  std::sort(unique.begin(), unique.end(), [](const b2Vec2& l, const b2Vec2& r) {
+    return l.x < r.x || (l.x == r.x && l.y < r.y);
+  });
   auto cross = [](const b2Vec2& o, const b2Vec2& a, const b2Vec2& b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
   };
@@ -230,6 +231,7 @@ class WorldImpl : public b2ContactListener, public b2DestructionListener {
 
 bool WorldImpl::make_fixture(b2Body* body, const DisplayObject& obj, const FixtureDef& f,
                              int index) {
+  if (!std::isfinite(f.x) || !std::isfinite(f.y) || !std::isfinite(f.angle)) return false;
   b2PolygonShape poly;
   b2CircleShape circle;
   b2Shape* shape = &poly;
@@ -239,7 +241,8 @@ bool WorldImpl::make_fixture(b2Body* body, const DisplayObject& obj, const Fixtu
       double sx = std::abs(obj.x_scale()), sy = std::abs(obj.y_scale());
       double hw = b.width() * sx / 2, hh = b.height() * sy / 2;
       if (b.empty || hw * 2 / kScale < kWeld * 2 || hh * 2 / kScale < kWeld * 2) return false;
-      double cx = (b.x_min + b.x_max) / 2 * obj.x_scale(), cy = (b.y_min + b.y_max) / 2 * obj.y_scale();
+      double cx = (b.x_min + b.x_max) / 2 * obj.x_scale(),
+             cy = (b.y_min + b.y_max) / 2 * obj.y_scale();
       poly.SetAsBox(static_cast<float>(hw / kScale), static_cast<float>(hh / kScale),
                     to_world(cx, cy), 0);
       break;
@@ -247,8 +250,9 @@ bool WorldImpl::make_fixture(b2Body* body, const DisplayObject& obj, const Fixtu
     case Shape::Box:
       if (!(f.half_width * 2 / kScale >= kWeld * 2) || !(f.half_height * 2 / kScale >= kWeld * 2))
         return false;
-      poly.SetAsBox(static_cast<float>(f.half_width / kScale), static_cast<float>(f.half_height / kScale),
-                    to_world(f.x, f.y), static_cast<float>(f.angle / kDeg));
+      poly.SetAsBox(static_cast<float>(f.half_width / kScale),
+                    static_cast<float>(f.half_height / kScale), to_world(f.x, f.y),
+                    static_cast<float>(f.angle / kDeg));
       break;
     case Shape::Circle:
       if (!(f.radius / kScale > kWeld)) return false;
@@ -497,8 +501,7 @@ void WorldImpl::dispatch(const ListenerList& global) {
       s->pending_removal = false;
       remove(b);
     }
-  for (auto& s : bodies_)
-    std::erase_if(s.listeners, [](const auto& l) { return l->removed; });
+  for (auto& s : bodies_) std::erase_if(s.listeners, [](const auto& l) { return l->removed; });
 }
 
 // The physics of one engine: the world (when started) and what outlives it.
@@ -531,6 +534,10 @@ struct Service {
 
 Service& service() { return Engine::get().service<Service>(); }
 WorldImpl* world() { return service().world.get(); }
+
+bool finite(std::initializer_list<double> vs) {
+  return std::all_of(vs.begin(), vs.end(), [](double v) { return std::isfinite(v); });
+}
 
 b2Body* live_body(BodyId id) {
   WorldImpl* w = world();
@@ -609,7 +616,7 @@ bool is_started() { return world() != nullptr && !service().stop_asked; }
 bool is_running() { return is_started() && world()->running; }
 
 void set_gravity(double gx, double gy) {
-  if (!std::isfinite(gx) || !std::isfinite(gy)) return;
+  if (!finite({gx, gy})) return;
   Service& s = service();
   s.gravity = {gx, gy};
   if (s.world) s.world->world().SetGravity(b2Vec2(static_cast<float>(gx), static_cast<float>(gy)));
@@ -670,25 +677,30 @@ int fixture_count(BodyId body) {
 }
 
 void apply_linear_impulse(BodyId body, double ix, double iy, double px, double py) {
+  if (!finite({ix, iy, px, py})) return;
   if (b2Body* b = live_body(body))
     b->ApplyLinearImpulse(b2Vec2(static_cast<float>(ix), static_cast<float>(iy)), to_world(px, py),
                           true);
 }
 
 void apply_angular_impulse(BodyId body, double impulse) {
+  if (!finite({impulse})) return;
   if (b2Body* b = live_body(body)) b->ApplyAngularImpulse(static_cast<float>(impulse), true);
 }
 
 void apply_force(BodyId body, double fx, double fy, double px, double py) {
+  if (!finite({fx, fy, px, py})) return;
   if (b2Body* b = live_body(body))
     b->ApplyForce(b2Vec2(static_cast<float>(fx), static_cast<float>(fy)), to_world(px, py), true);
 }
 
 void apply_torque(BodyId body, double torque) {
+  if (!finite({torque})) return;
   if (b2Body* b = live_body(body)) b->ApplyTorque(static_cast<float>(torque), true);
 }
 
 void set_linear_velocity(BodyId body, double vx, double vy) {
+  if (!finite({vx, vy})) return;
   if (b2Body* b = live_body(body)) b->SetLinearVelocity(to_world(vx, vy));
 }
 
@@ -699,6 +711,7 @@ Vec2 linear_velocity(BodyId body) {
 }
 
 void set_angular_velocity(BodyId body, double deg_per_s) {
+  if (!finite({deg_per_s})) return;
   if (b2Body* b = live_body(body)) b->SetAngularVelocity(static_cast<float>(deg_per_s / kDeg));
 }
 
@@ -760,7 +773,7 @@ double angle(BodyId body) {
 JointId add_pivot_joint(BodyId a, BodyId b, double anchor_x, double anchor_y) {
   b2Body* ba = live_body(a);
   b2Body* bb = live_body(b);
-  if (!ba || !bb || ba == bb) return {};
+  if (!ba || !bb || ba == bb || !finite({anchor_x, anchor_y})) return {};
   b2RevoluteJointDef def;
   def.Initialize(ba, bb, to_world(anchor_x, anchor_y));
   return world()->add_joint(def, JointKind::Pivot);
@@ -771,7 +784,7 @@ JointId add_piston_joint(BodyId a, BodyId b, double anchor_x, double anchor_y, d
   b2Body* ba = live_body(a);
   b2Body* bb = live_body(b);
   double len = std::hypot(axis_x, axis_y);
-  if (!ba || !bb || ba == bb || !(len > 0) || !std::isfinite(len)) return {};
+  if (!ba || !bb || ba == bb || !(len > 0) || !finite({len, anchor_x, anchor_y})) return {};
   b2PrismaticJointDef def;
   def.Initialize(ba, bb, to_world(anchor_x, anchor_y),
                  b2Vec2(static_cast<float>(axis_x / len), static_cast<float>(axis_y / len)));

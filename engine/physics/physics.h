@@ -67,7 +67,8 @@ enum class Shape {
   Polygon      // a convex polygon of 3 to 8 vertices
 };
 
-// One fixture of a body. Coordinates are in the object's space relative to its position.
+// One fixture of a body. Coordinates are content units about the object's position, turned
+// with the object but not scaled with it (the object's rectangle alone takes its scale).
 struct FixtureDef {
   Shape shape = Shape::ObjectRect;
   double half_width = 0, half_height = 0;

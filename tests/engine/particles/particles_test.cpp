@@ -1,10 +1,11 @@
+#include "engine/particles/particles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/core/engine.h"
 #include "engine/display/display.h"
-#include "engine/particles/particles.h"
 #include "support/test_env.h"
 
 using namespace engine;
@@ -32,8 +33,11 @@ struct Scene {
 
 // A plain type: one image, straight out at speed, long-lived.
 json plain(double speed = 0, double life = 1000) {
-  return {{"imagePath", {"a.png", "b.png"}}, {"imageWidth", 10}, {"imageHeight", 10},
-          {"velocityStart", speed}, {"lifeTime", life}};
+  return {{"imagePath", {"a.png", "b.png"}},
+          {"imageWidth", 10},
+          {"imageHeight", 10},
+          {"velocityStart", speed},
+          {"lifeTime", life}};
 }
 
 }  // namespace
@@ -110,18 +114,31 @@ TEST(Particles, DirectionShapesAndWeightPlaceAndMoveParticles) {
     // Checks a particle's position after 1 s, relative to the emitter at (200, 200).
     std::function<bool(Vec2)> ok;
   } cases[] = {
-      {"straight up", {}, 0, [](Vec2 p) { return std::abs(p.x) < 1e-6 && std::abs(p.y + 40) < 1e-6; }},
+      {"straight up",
+       {},
+       0,
+       [](Vec2 p) { return std::abs(p.x) < 1e-6 && std::abs(p.y + 40) < 1e-6; }},
       {"180 points down", {}, 180, [](Vec2 p) { return std::abs(p.y - 40) < 1e-6; }},
       {"90 points right", {}, 90, [](Vec2 p) { return std::abs(p.x - 40) < 1e-6; }},
-      {"weight 1 pulls one g", {{"velocityStart", 0}, {"weight", 1}}, 0,
+      {"weight 1 pulls one g",
+       {{"velocityStart", 0}, {"weight", 1}},
+       0,
        [](Vec2 p) { return std::abs(p.y - pt::kGravity / 2) < pt::kGravity * 0.03; }},
-      {"ring of radius 15", {{"velocityStart", 0}, {"emissionShape", 2}, {"emissionRadius", 15}}, 0,
+      {"ring of radius 15",
+       {{"velocityStart", 0}, {"emissionShape", 2}, {"emissionRadius", 15}},
+       0,
        [](Vec2 p) { return std::abs(std::hypot(p.x, p.y) - 15) < 1e-6; }},
-      {"disc of radius 10", {{"velocityStart", 0}, {"emissionShape", 3}, {"emissionRadius", 10}}, 0,
+      {"disc of radius 10",
+       {{"velocityStart", 0}, {"emissionShape", 3}, {"emissionRadius", 10}},
+       0,
        [](Vec2 p) { return std::hypot(p.x, p.y) <= 10 + 1e-6; }},
-      {"line across the direction", {{"velocityStart", 0}, {"emissionShape", 1}, {"emissionRadius", 33}}, 180,
+      {"line across the direction",
+       {{"velocityStart", 0}, {"emissionShape", 1}, {"emissionRadius", 33}},
+       180,
        [](Vec2 p) { return std::abs(p.y) < 1e-6 && std::abs(p.x) <= 33 + 1e-6; }},
-      {"spread of 90 degrees", {{"directionVariation", 90}}, 0,
+      {"spread of 90 degrees",
+       {{"directionVariation", 90}},
+       0,
        [](Vec2 p) { return p.y < 0 && std::abs(p.x) <= -p.y + 1e-6; }},
   };
   for (const auto& c : cases) {
@@ -151,7 +168,10 @@ TEST(Particles, FadingScalingLifeAndScreenEndParticles) {
       {"fade-out after its delay", {{"fadeOutDelay", 500}, {"fadeOutSpeed", -2}}, 950, 1050},
       {"scale-out after its delay", {{"scaleOutDelay", 100}, {"scaleOutSpeed", -1.2}}, 850, 950},
       {"leaving the screen", {{"velocityStart", 400}, {"killOutsideScreen", true}}, 200, 600},
-      {"leaving the draw area", {{"velocityStart", 100}, {"drawArea", {0, 150, 480, 320}}}, 400, 600},
+      {"leaving the draw area",
+       {{"velocityStart", 100}, {"drawArea", {0, 150, 480, 320}}},
+       400,
+       600},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,9 +192,15 @@ TEST(Particles, FadingScalingLifeAndScreenEndParticles) {
 
 TEST(Particles, FadeInAndScaleInStopAtTheirMaximum) {
   Scene s;
-  pt::create_type("P", json{{"imagePath", "a.png"}, {"alphaStart", 0.2}, {"fadeInSpeed", 0.5},
-                             {"alphaMax", 0.8}, {"scaleStart", 0.3}, {"scaleInSpeed", 0.2},
-                             {"scaleMax", 0.5}, {"rotationChange", 90}, {"lifeTime", 10000}});
+  pt::create_type("P", json{{"imagePath", "a.png"},
+                            {"alphaStart", 0.2},
+                            {"fadeInSpeed", 0.5},
+                            {"alphaMax", 0.8},
+                            {"scaleStart", 0.3},
+                            {"scaleInSpeed", 0.2},
+                            {"scaleMax", 0.5},
+                            {"rotationChange", 90},
+                            {"lifeTime", 10000}});
   pt::create_emitter("E", 0, 0, 0, false, false, s.layer.get());
   pt::attach("E", "P", 1, 1, 0);
   pt::start("E", true);
@@ -314,12 +340,12 @@ TEST(Particles, PropertySetsRejectWrongValues) {
     json value;
     bool ok;
   } cases[] = {
-      {"emissionShape", 3, true},      {"emissionShape", 4, false},
-      {"emissionShape", 1.5, false},   {"blendMode", "add", true},
-      {"blendMode", "glow", false},    {"imagePath", json::array(), false},
-      {"imagePath", {"a", 1}, false},  {"drawArea", {0, 0, 10}, false},
+      {"emissionShape", 3, true},          {"emissionShape", 4, false},
+      {"emissionShape", 1.5, false},       {"blendMode", "add", true},
+      {"blendMode", "glow", false},        {"imagePath", json::array(), false},
+      {"imagePath", {"a", 1}, false},      {"drawArea", {0, 0, 10}, false},
       {"drawArea", {10, 0, 0, 10}, false}, {"colorStart", {200, 200, 200}, true},
-      {"lifeTime", "long", false},     {"killOutsideScreen", 1, false},
+      {"lifeTime", "long", false},         {"killOutsideScreen", 1, false},
   };
   for (const auto& c : cases) {
     pt::ParticleProps p;

@@ -1,3 +1,5 @@
+#include "engine/physics/physics.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/display/display.h"
-#include "engine/physics/physics.h"
 #include "support/test_env.h"
 
 using namespace engine;
@@ -102,7 +103,8 @@ TEST(Physics, ContactEventsArriveAfterTheStepWithFixtureIndices) {
   ASSERT_FALSE(global.empty());
   // The global listener names both sides, with each side's fixture.
   const Heard& g = global[0];
-  EXPECT_TRUE((g.self == "crate" && g.self_element == 2) || (g.other == "crate" && g.other_element == 2));
+  EXPECT_TRUE((g.self == "crate" && g.self_element == 2) ||
+              (g.other == "crate" && g.other_element == 2));
   EXPECT_NEAR(crate->y(), 280, 1.0);  // resting on the ground
 }
 
@@ -127,18 +129,19 @@ TEST(Physics, BodyRemovedInsideItsOwnContactHandlerIsRemovedSafely) {
       gone = ball;
       int calls = 0;
       std::string how = c.how;
-      ph::add_collision_listener(*ball, [&calls, how, ball_id, ph_layer = w.layer](const ph::CollisionEvent& e) {
-        ++calls;
-        if (how == "remove_body") {
-          EXPECT_TRUE(ph::remove_body(ball_id));
-          EXPECT_FALSE(ph::remove_body(ball_id));  // twice is a no-op
-        } else if (how == "remove_self") {
-          e.self->remove_self();
-        } else {
-          ph_layer->remove(e.self.get());
-        }
-        return false;
-      });
+      ph::add_collision_listener(
+          *ball, [&calls, how, ball_id, ph_layer = w.layer](const ph::CollisionEvent& e) {
+            ++calls;
+            if (how == "remove_body") {
+              EXPECT_TRUE(ph::remove_body(ball_id));
+              EXPECT_FALSE(ph::remove_body(ball_id));  // twice is a no-op
+            } else if (how == "remove_self") {
+              e.self->remove_self();
+            } else {
+              ph_layer->remove(e.self.get());
+            }
+            return false;
+          });
       ball.reset();
       Engine::get().advance(1000);
       EXPECT_EQ(calls, 1);
@@ -300,8 +303,8 @@ TEST(Physics, InvalidShapesAndAbsentWorldMakeNoBody) {
   EXPECT_TRUE(env.logged("not started"));
   ph::start();
   std::vector<std::vector<Vec2>> bad = {
-      {{0, 0}, {10, 0}},                                                   // two points
-      {{0, 0}, {10, 0}, {20, 0}},                                          // on a line
+      {{0, 0}, {10, 0}},                                                         // two points
+      {{0, 0}, {10, 0}, {20, 0}},                                                // on a line
       {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 2}, {5, 3}, {6, 4}, {7, 5}, {8, 9}},  // nine
   };
   for (const auto& v : bad) {
