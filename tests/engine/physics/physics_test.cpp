@@ -343,3 +343,25 @@ TEST(Physics, StopRemovesEveryBodyAndStaleHandlesDoNothing) {
   EXPECT_FALSE(ph::is_alive(again));
   EXPECT_EQ(ph::body_count(), 0u);
 }
+
+TEST(Physics, TurnsArePositiveClockwiseOnScreen) {
+  struct Case {
+    const char* name;
+    std::function<void(ph::BodyId)> act;
+    double want_rotation;  // after 1 s, degrees
+  } cases[] = {
+      {"angular velocity", [](ph::BodyId b) { ph::set_angular_velocity(b, 90); }, 90},
+      {"negative angular velocity", [](ph::BodyId b) { ph::set_angular_velocity(b, -45); }, -45},
+      // 1 m square of 1 kg: inertia 1/6 kg m^2, so 1/6 * pi/2 turns it 90 degrees a second.
+      {"angular impulse", [](ph::BodyId b) { ph::apply_angular_impulse(b, M_PI / 12); }, 90},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w(0, 0);
+    auto box = w.rect(100, 100, 30, 30);
+    auto id = w.body(*box, ph::BodyType::Dynamic);
+    c.act(id);
+    Engine::get().advance(1000);
+    EXPECT_NEAR(box->rotation(), c.want_rotation, 1.0);
+  }
+}
