@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 
 #include "engine/core/engine.h"
@@ -110,9 +109,19 @@ TEST(Plugins, NativeUtilitiesGiveDistinctVersion4Uuids) {
   testenv::Fresh env;
   auto u = plugins::require(plugins::kNativeUtils);
   std::string a = u.call("get_random_UUID"), b = u.call("get_random_UUID");
-  std::regex form("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
-  EXPECT_TRUE(std::regex_match(a, form)) << a;
-  EXPECT_TRUE(std::regex_match(b, form)) << b;
+  // xxxxxxxx-xxxx-4xxx-[89ab]xxx-xxxxxxxxxxxx in lower-case hexadecimal.
+  auto version4 = [](const std::string& u) {
+    if (u.size() != 36 || u[14] != '4' || std::string("89ab").find(u[19]) == std::string::npos)
+      return false;
+    for (size_t i = 0; i < u.size(); ++i) {
+      bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+      if (dash ? u[i] != '-' : std::string("0123456789abcdef").find(u[i]) == std::string::npos)
+        return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(version4(a)) << a;
+  EXPECT_TRUE(version4(b)) << b;
   EXPECT_NE(a, b);
 }
 
