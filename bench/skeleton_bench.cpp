@@ -26,7 +26,10 @@ json make_rig() {
   for (int i = 1; i < kBones; ++i)
     bones.push_back({{"name", "b" + std::to_string(i)},
                      {"parent", "b" + std::to_string(i < 5 ? i - 1 : (i % 5))},
-                     {"length", 20}, {"x", 10}, {"y", -8}, {"rotation", 10 * i}});
+                     {"length", 20},
+                     {"x", 10},
+                     {"y", -8},
+                     {"rotation", 10 * i}});
   json slots = json::array();
   json skin = json::object();
   for (int i = 0; i < kSlots; ++i) {
@@ -39,20 +42,25 @@ json make_rig() {
     json a = {{"bones", json::object()}, {"slots", json::object()}, {"events", json::array()}};
     for (int i = 0; i < kBones; ++i) {
       std::string b = "b" + std::to_string(i);
-      a["bones"][b]["rotate"] = {{{"time", 0}, {"angle", 0}}, {{"time", period / 2}, {"angle", 30}},
+      a["bones"][b]["rotate"] = {{{"time", 0}, {"angle", 0}},
+                                 {{"time", period / 2}, {"angle", 30}},
                                  {{"time", period}, {"angle", 0}}};
       a["bones"][b]["translate"] = {{{"time", 0}, {"x", 0}}, {{"time", period}, {"x", 3}}};
       a["bones"][b]["scale"] = {{{"time", 0}, {"x", 1}}, {{"time", period}, {"x", 1.2}}};
     }
     for (int i = 0; i < 5; ++i) {
       std::string s = "s" + std::to_string(i);
-      a["slots"][s]["attachment"] = {{{"time", 0}, {"name", s}}, {{"time", period / 2}, {"name", s + "_b"}}};
-      a["slots"][s]["color"] = {{{"time", 0}, {"color", "ffffffff"}}, {{"time", period}, {"color", "ff8080c0"}}};
+      a["slots"][s]["attachment"] = {{{"time", 0}, {"name", s}},
+                                     {{"time", period / 2}, {"name", s + "_b"}}};
+      a["slots"][s]["color"] = {{{"time", 0}, {"color", "ffffffff"}},
+                                {{"time", period}, {"color", "ff8080c0"}}};
     }
     a["events"].push_back({{"time", period / 2}, {"name", "step"}});
     return a;
   };
-  return {{"bones", bones}, {"slots", slots}, {"skins", {{"default", skin}}},
+  return {{"bones", bones},
+          {"slots", slots},
+          {"skins", {{"default", skin}}},
           {"animations", {{"walk", anim(0.8)}, {"idle", anim(2.0)}}}};
 }
 

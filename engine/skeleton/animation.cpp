@@ -111,7 +111,8 @@ void Animation::apply(Skeleton& skeleton, double time) const {
       slots[tl.slot].color = a;
     } else {
       const Rgba& b = tl.frames[i + 1].color;
-      slots[tl.slot].color = {mix(a.r, b.r, p), mix(a.g, b.g, p), mix(a.b, b.b, p), mix(a.a, b.a, p)};
+      slots[tl.slot].color = {mix(a.r, b.r, p), mix(a.g, b.g, p), mix(a.b, b.b, p),
+                              mix(a.a, b.a, p)};
     }
   }
   for (const auto& tl : alpha) {

@@ -35,8 +35,8 @@ struct Slot {
   // Drawing: the image made for drawn_for (weak: the group owns it).
   std::weak_ptr<DisplayObject> image;
   std::shared_ptr<const Attachment> drawn_for;  // held, so its address is never reused
-  bool image_made = false;  // the callback was asked for drawn_for
-  Rgba tint;                // the tint last given to the image
+  bool image_made = false;                      // the callback was asked for drawn_for
+  Rgba tint;                                    // the tint last given to the image
 };
 
 class Skeleton {
@@ -54,6 +54,8 @@ class Skeleton {
   // The group the skeleton draws into; the caller places and inserts it.
   const std::shared_ptr<Group>& group() const { return group_; }
   // Replaces the image callback (the default draws the image file of the attachment's name).
+  // The skeleton inserts what it gives into its group and places it by its anchor point, so
+  // images keep the centre anchor. Images made by the old callback are made again.
   void set_image_callback(ImageFn fn);
 
   std::vector<Bone>& bones() { return bones_; }

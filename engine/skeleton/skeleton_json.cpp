@@ -206,7 +206,6 @@ std::shared_ptr<Attachment> read_attachment(const std::string& name, const json&
 
 }  // namespace
 
-
 ReadResult<SkeletonData> SkeletonJson::read(const json& doc) const {
   try {
     if (!doc.is_object()) fail("skeleton", "must be an object");
@@ -262,8 +261,7 @@ ReadResult<SkeletonData> SkeletonJson::read(const json& doc) const {
         if (slot < 0) fail(w, "no such slot \"" + slot_name + "\"");
         if (!atts.is_object()) fail(w + ", slot \"" + slot_name + "\"", "must be an object");
         for (const auto& [att_name, att] : atts.items()) {
-          auto a = read_attachment(att_name, att, scale_,
-                                   w + ", attachment \"" + att_name + "\"");
+          auto a = read_attachment(att_name, att, scale_, w + ", attachment \"" + att_name + "\"");
           if (a) skin->add(slot, att_name, std::move(a));
         }
       }

@@ -3,10 +3,9 @@
 // Errors are values: a malformed document gives no data and a message naming what is wrong.
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/skeleton/animation.h"
 #include "engine/skeleton/skeleton_data.h"

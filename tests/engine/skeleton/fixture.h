@@ -1,10 +1,10 @@
 #pragma once
 // The small rig under data/: four bones, four slots, skins "default", "c_01" and "goods",
 // animations "wave" (once, 1 s, an event at 0.5) and "idle" (loops, 2 s, events at 1 and 1.5).
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
-
-#include <gtest/gtest.h>
 
 #include "engine/skeleton/skeleton_json.h"
 

@@ -70,7 +70,7 @@ TEST(SkeletonPose, SkinsSetupPoseAndAttachments) {
   EXPECT_EQ(head.attachment->image, "head");
   s.set_to_setup_pose();
   EXPECT_EQ(head.attachment->image, "head_c01");
-  EXPECT_EQ(s.get_attachment("head", "head")->image, "head_c01");  // current skin first
+  EXPECT_EQ(s.get_attachment("head", "head")->image, "head_c01");       // current skin first
   EXPECT_EQ(s.get_attachment("hand", "hand_open")->name, "hand_open");  // then the default
   EXPECT_FALSE(s.set_skin("nope"));
   EXPECT_EQ(s.skin()->name(), "c_01");
@@ -123,7 +123,9 @@ TEST(SkeletonPose, TimelinesKeyBonesAndSlots) {
       {idle.get(), 0.5, "translation: setup plus offset",
        [&] { EXPECT_NEAR(s.find_bone("torso")->y, -25, 1e-9); }},
       {idle.get(), 0.9, "stepped colour holds",
-       [&] { EXPECT_EQ(s.find_slot("head")->color, (Rgba{1, 1, 1, 1})); }},
+       [&] {
+         EXPECT_EQ(s.find_slot("head")->color, (Rgba{1, 1, 1, 1}));
+       }},
       {idle.get(), 1.5, "colour after the last key",
        [&] {
          EXPECT_FLOAT_EQ(s.find_slot("head")->color.g, 0);
@@ -154,12 +156,13 @@ TEST(SkeletonPose, TimelinesKeyBonesAndSlots) {
 
 TEST(SkeletonPose, RotationTakesTheShortWay) {
   testenv::Fresh env;
-  json doc = {{"bones", {{{"name", "root"}}}},
-              {"animations",
-               {{"turn",
-                 {{"bones",
-                   {{"root",
-                     {{"rotate", {{{"time", 0}, {"angle", 170}}, {{"time", 1}, {"angle", -170}}}}}}}}}}}}};
+  json doc = {
+      {"bones", {{{"name", "root"}}}},
+      {"animations",
+       {{"turn",
+         {{"bones",
+           {{"root",
+             {{"rotate", {{{"time", 0}, {"angle", 170}}, {{"time", 1}, {"angle", -170}}}}}}}}}}}}};
   auto data = SkeletonJson().read(doc).value;
   ASSERT_TRUE(data);
   Skeleton s(data);
@@ -264,6 +267,9 @@ TEST(SkeletonDraw, GroupLifetime) {
   Skeleton s2(skeleton_fixture::load_rig());
   parent->insert(s2.group());
   EXPECT_EQ(parent->num_children(), 1);
-  { Skeleton gone(skeleton_fixture::load_rig()); parent->insert(gone.group()); }
+  {
+    Skeleton gone(skeleton_fixture::load_rig());
+    parent->insert(gone.group());
+  }
   EXPECT_EQ(parent->num_children(), 1);  // a skeleton's end takes its drawing away
 }

@@ -4,6 +4,7 @@
 #include "engine/skeleton/animation.h"
 #include "engine/skeleton/skeleton_json.h"
 #include "fixture.h"
+#include "runtime/utils.h"
 #include "support/test_env.h"
 
 using namespace engine::skeleton;
@@ -40,7 +41,7 @@ TEST(SkeletonReader, ReadsTheRigAtAScale) {
   ASSERT_TRUE(idle);
   EXPECT_DOUBLE_EQ(idle->duration(), 2);
   EXPECT_DOUBLE_EQ(idle->translate[0].keys[1].y, -5);  // translations scaled too
-  EXPECT_EQ(idle->events[0].int_value, 3);              // the event's declared default
+  EXPECT_EQ(idle->events[0].int_value, 3);             // the event's declared default
   EXPECT_EQ(idle->events[1].int_value, 7);
   EXPECT_EQ(idle->events[1].string_value, "late");
   EXPECT_DOUBLE_EQ(data->find_animation("wave")->duration(), 1);
@@ -75,7 +76,8 @@ TEST(SkeletonReader, MalformedDocumentsGiveAnErrorNotData) {
       {"negative time",
        {{"bones", {bone}},
         {"animations", {{"a", {{"bones", {{"root", {{"rotate", {{{"time", -1}}}}}}}}}}}}}},
-      {"event without a name", {{"bones", {bone}}, {"animations", {{"a", {{"events", {{{"time", 0}}}}}}}}}},
+      {"event without a name",
+       {{"bones", {bone}}, {"animations", {{"a", {{"events", {{{"time", 0}}}}}}}}}},
   };
   for (const auto& c : cases) {
     auto r = SkeletonJson().read(c.doc);
@@ -98,7 +100,7 @@ TEST(SkeletonReader, OneMoreAnimationIntoLoadedData) {
   EXPECT_EQ(data->animations().size(), 3u);
   EXPECT_EQ(data->find_animation("jump"), r.value);
   EXPECT_DOUBLE_EQ(r.value->translate[0].keys[1].x, 4);  // the reader's scale
-  EXPECT_EQ(r.value->events[0].name, "land");             // an event the skeleton never declared
+  EXPECT_EQ(r.value->events[0].name, "land");            // an event the skeleton never declared
 
   // Reading the name again replaces it; a bad document leaves the list as it was.
   auto again = reader.read_animation(*data, "jump", *doc);
@@ -140,4 +142,29 @@ TEST(SkeletonReader, ColoursAndSkinEntries) {
   EXPECT_EQ(copy.get(2, "x"), b);
   EXPECT_EQ(copy.get(1, "x"), nullptr);
   EXPECT_EQ(copy.get(-1, "x"), nullptr);
+}
+
+// The splitter's files (a skeleton without animations, one file per animation) read back into
+// the same data as the whole document.
+TEST(SkeletonReader, SplitFilesReadBackAsTheWholeDocument) {
+  testenv::Fresh env;
+  auto doc = engine::files::read_json(skeleton_fixture::data_dir() / "rig.json");
+  ASSERT_TRUE(doc);
+  runtime::utils::export_animations(*doc, "rig_bare.json", "anim_rig_front_");
+  SkeletonJson reader(0.5);
+  auto bare = reader.read_file(env.docs / "rig_bare.json");
+  ASSERT_TRUE(bare) << bare.error;
+  EXPECT_TRUE(bare.value->animations().empty());
+  auto whole = skeleton_fixture::load_rig(0.5);
+  for (const auto& name : {"wave", "idle"}) {
+    auto part =
+        engine::files::read_json(env.docs / (std::string("anim_rig_front_") + name + ".json"));
+    ASSERT_TRUE(part) << name;
+    auto a = reader.read_animation(*bare.value, name, *part);
+    ASSERT_TRUE(a) << a.error;
+    auto b = whole->find_animation(name);
+    EXPECT_DOUBLE_EQ(a.value->duration(), b->duration()) << name;
+    EXPECT_EQ(a.value->events.size(), b->events.size()) << name;
+  }
+  EXPECT_DOUBLE_EQ(bare.value->find_animation("idle")->translate[0].keys[1].y, -5);
 }

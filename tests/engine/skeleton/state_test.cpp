@@ -33,9 +33,11 @@ struct Rig {
     skeleton.set_skin("goods");
     skeleton.set_to_setup_pose();
     state.on_start([this](TrackEntry& e) { log.push_back("start:" + e.animation()->name()); });
-    state.on_complete([this](TrackEntry& e) { log.push_back("complete:" + e.animation()->name()); });
+    state.on_complete(
+        [this](TrackEntry& e) { log.push_back("complete:" + e.animation()->name()); });
     state.on_event([this](TrackEntry&, const EventFired& ev) {
-      log.push_back("event:" + ev.name + ":" + std::to_string(ev.int_value) + ":" + ev.string_value);
+      log.push_back("event:" + ev.name + ":" + std::to_string(ev.int_value) + ":" +
+                    ev.string_value);
     });
     state.on_end([this](TrackEntry& e) {
       // The ending entry is still its track's current entry.
@@ -166,8 +168,7 @@ TEST(SkeletonState, AnEndListenerThatSetsAnAnimationKeepsIt) {
        [](Rig& r) { r.step(1.1); }},
       {"the track cleared", [](Rig& r) { r.state.set_animation(0, "wave", false); },
        [](Rig& r) { r.state.clear_track(0); }},
-      {"replaced by a set",
-       [](Rig& r) { r.state.set_animation(0, "wave", false); },
+      {"replaced by a set", [](Rig& r) { r.state.set_animation(0, "wave", false); },
        [](Rig& r) { r.state.set_animation(0, "jump", false); }},
   };
   for (const auto& c : cases) {
@@ -245,7 +246,8 @@ TEST(SkeletonState, EventsFireDuringTheApplyThatPassesThem) {
   w.state.set_animation(0, "wave", false);
   w.step(0.5);
   w.step(0.5);
-  EXPECT_EQ(w.log, (Log{"start:wave", "event:g_hello:0:free_channel", "complete:wave", "end:wave"}));
+  EXPECT_EQ(w.log,
+            (Log{"start:wave", "event:g_hello:0:free_channel", "complete:wave", "end:wave"}));
   Rig b;
   b.state.set_animation(0, "blip", false);  // an event at 0 fires on the first apply
   b.step(0);
@@ -263,7 +265,7 @@ TEST(SkeletonState, QueuedEntriesStartWhenTheOneBeforeHasPlayed) {
   r.step(0.6);
   EXPECT_EQ(r.state.current(0), next);
   EXPECT_NEAR(next->track_time(), 0.2, 1e-9);  // the overshoot carries over
-  r.step(0.5);  // jump at 0.7: the delay is still running
+  r.step(0.5);                                 // jump at 0.7: the delay is still running
   EXPECT_EQ(r.state.current(0), next);
   r.step(0.1);
   EXPECT_EQ(r.state.current(0), delayed);
