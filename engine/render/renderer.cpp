@@ -350,7 +350,7 @@ void Renderer::flush() {
     }
     const Texture* t = batch_.texture ? batch_.texture : white_.get();
     if (p->texel >= 0)
-      glUniform2f(p->texel, 1.0f / std::max(1, t->width), 1.0f / std::max(1, t->height));
+      glUniform2f(p->texel, 1.0f / std::max(1, t->gl_width()), 1.0f / std::max(1, t->gl_height()));
     if (masked) {
       glActiveTexture(GL_TEXTURE1);
       glBindTexture(GL_TEXTURE_2D, cur_.masks.back().texture->id);
@@ -460,7 +460,8 @@ void Renderer::draw(const Paint& paint, const Vertex* v, size_t nv, const uint32
              paint.repeat ? static_cast<GLenum>(GL_REPEAT) : static_cast<GLenum>(GL_CLAMP_TO_EDGE),
              paint.blend, def, 0, {}};
   if (def) want.values = effects().values(*def, paint.params);
-  bool same = batch_open_ && want.texture == batch_.texture && want.wrap == batch_.wrap &&
+  // Images packed in one atlas page are one texture to GL.
+  bool same = batch_open_ && want.texture->id == batch_.texture->id && want.wrap == batch_.wrap &&
               want.blend == batch_.blend && want.effect == batch_.effect &&
               want.pass == batch_.pass && want.values == batch_.values;
   if (!same || verts_.size() + nv > 65535) {

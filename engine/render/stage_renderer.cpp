@@ -118,7 +118,8 @@ void install_display_providers() {
 struct StageRenderer::Entry {
   std::weak_ptr<const DisplayObject> owner;
   TexturePtr texture;  // the image, sheet or fill image
-  std::string texture_key;
+  std::string texture_file;
+  bool texture_hd = false, texture_packed = false;
   TexturePtr mask;
   std::string mask_key;
   std::unique_ptr<RenderTarget> snapshot;
@@ -204,7 +205,8 @@ void StageRenderer::draw(const DisplayObject& obj, const DAffine& parent, float 
     case DisplayKind::Image: {
       const auto& img = static_cast<const Image&>(obj);
       Entry& e = entry(obj);
-      TexturePtr t = image_texture(e, img.file(), img.width(), img.height());
+      TexturePtr t = image_texture(e, img.file(), img.width(), img.height(),
+                                   !obj.fill_effect().active());
       if (t) draw_image_like(obj, t.get(), world, alpha, 0, 0, 1, 1);
       break;
     }
@@ -215,7 +217,8 @@ void StageRenderer::draw(const DisplayObject& obj, const DAffine& parent, float 
       if (f < 0 || f >= sheet.count()) break;
       const SheetFrame& fr = sheet.frame_list()[f];
       Entry& e = entry(obj);
-      TexturePtr t = image_texture(e, sheet.file(), sheet.sheet_width(), sheet.sheet_height());
+      TexturePtr t = image_texture(e, sheet.file(), sheet.sheet_width(), sheet.sheet_height(),
+                                   !obj.fill_effect().active());
       if (!t) break;
       if (t->placeholder) {
         draw_image_like(obj, t.get(), world, alpha, 0, 0, 1, 1);
@@ -255,17 +258,22 @@ void StageRenderer::draw_children(const Group& g, const DAffine& world, float al
     if (child) draw(*child, inner, alpha);
 }
 
-TexturePtr StageRenderer::image_texture(Entry& e, const std::string& file, double w, double h) {
+TexturePtr StageRenderer::image_texture(Entry& e, const std::string& file, double w, double h,
+                                       bool packed) {
   double scale = r_.viewport().scale;
-  std::string key = file + "@" + image_suffix(scale);
-  if (e.texture && e.texture_key == key && !e.texture->placeholder) return e.texture;
-  TexturePtr t = r_.textures().image(file, scale);
+  bool hd = scale >= kHdScale;
+  if (e.texture && e.texture_file == file && e.texture_hd == hd && e.texture_packed == packed &&
+      !e.texture->placeholder)
+    return e.texture;
+  TexturePtr t = r_.textures().image(file, scale, packed);
   if (!t) {
     if (w <= 0 || h <= 0) return nullptr;
     t = r_.textures().placeholder(file, w, h, scale);
   }
   e.texture = t;
-  e.texture_key = key;
+  e.texture_file = file;
+  e.texture_hd = hd;
+  e.texture_packed = packed;
   return t;
 }
 
@@ -278,8 +286,10 @@ void StageRenderer::draw_image_like(const DisplayObject& obj, const Texture* tex
   box_corners(b, obj.corners(), c);
   Pt q[4];
   for (int i = 0; i < 4; ++i) q[i] = world_pt(world, c[i].x, c[i].y);
-  Pt uv[4] = {{float(u0), float(v0)}, {float(u1), float(v0)}, {float(u1), float(v1)},
-              {float(u0), float(v1)}};
+  // A packed image is a part of its atlas page.
+  auto mu = [tex](double u) { return float(tex->u0 + u * (tex->u1 - tex->u0)); };
+  auto mv = [tex](double v) { return float(tex->v0 + v * (tex->v1 - tex->v0)); };
+  Pt uv[4] = {{mu(u0), mv(v0)}, {mu(u1), mv(v0)}, {mu(u1), mv(v1)}, {mu(u0), mv(v1)}};
   Paint p = base_paint(obj);
   p.texture = tex;
   const auto& fill = obj.fill();

@@ -57,7 +57,8 @@ class StageRenderer {
   void draw_text(const Text& t, const engine::Affine& world, float alpha);
   void draw_snapshot(const Snapshot& s, const engine::Affine& world, float alpha);
   bool push_mask(const DisplayObject& obj, const engine::Affine& world);
-  TexturePtr image_texture(Entry& e, const std::string& file, double w, double h);
+  TexturePtr image_texture(Entry& e, const std::string& file, double w, double h,
+                           bool packed = false);
   void prune();
 };
 

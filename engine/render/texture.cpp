@@ -73,7 +73,7 @@ void set_current_context(uint64_t id) { g_context = id; }
 size_t live_texture_bytes() { return g_texture_bytes; }
 
 Texture::~Texture() {
-  if (id && context != 0 && context == g_context) {
+  if (id && !page && context != 0 && context == g_context) {
     glDeleteTextures(1, &id);
     g_texture_bytes -= std::min(g_texture_bytes, static_cast<size_t>(width) * height * 4);
   }
@@ -173,17 +173,74 @@ TexturePtr TextureCache::image(std::string_view name, files::Base base, double c
   return load(*file, name);
 }
 
-TexturePtr TextureCache::image(std::string_view name, double content_scale) {
+TexturePtr TextureCache::image(std::string_view name, double content_scale, bool packed) {
   auto file = find_image_anywhere(name, content_scale);
   if (!file) {
     report_missing(name);
     return nullptr;
   }
-  return load(*file, name);
+  return load(*file, name, packed);
 }
 
-TexturePtr TextureCache::load(const ImageFile& file, std::string_view name) {
-  std::string key = file.path.string();
+namespace {
+constexpr int kPage = 2048;
+constexpr int kPackMax = 256;
+}  // namespace
+
+TexturePtr TextureCache::pack(const Pixels& px, const std::string& key) {
+  if (px.width > kPackMax || px.height > kPackMax) return nullptr;
+  int w = px.width + 2, h = px.height + 2;  // one pixel of the image's own edge all round
+  Page* page = nullptr;
+  for (auto& p : pages_) {
+    // A page whose images are all gone starts again from its top.
+    if (p.texture.use_count() == 1) p.x = p.y = p.shelf = 0;
+    if (p.x + w > kPage) p.y += p.shelf, p.x = 0, p.shelf = 0;
+    if (p.y + h <= kPage) {
+      page = &p;
+      break;
+    }
+  }
+  if (!page) {
+    std::vector<uint8_t> clear(static_cast<size_t>(kPage) * kPage * 4, 0);
+    Page p;
+    p.texture = make_texture(kPage, kPage, clear.data(), true, "image atlas");
+    if (!p.texture) return nullptr;
+    pages_.push_back(std::move(p));
+    page = &pages_.back();
+  }
+  // The edge pixels are repeated into the border, so filtering at the image's edge sees the
+  // image itself, as a texture of its own clamped at its edge would.
+  std::vector<uint8_t> ext(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y) {
+    int sy = std::clamp(y - 1, 0, px.height - 1);
+    for (int x = 0; x < w; ++x) {
+      int sx = std::clamp(x - 1, 0, px.width - 1);
+      std::memcpy(&ext[(static_cast<size_t>(y) * w + x) * 4],
+                  &px.rgba[(static_cast<size_t>(sy) * px.width + sx) * 4], 4);
+    }
+  }
+  premultiply(ext);
+  glBindTexture(GL_TEXTURE_2D, page->texture->id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, page->x, page->y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, ext.data());
+  auto t = std::make_shared<Texture>();
+  t->id = page->texture->id;
+  t->context = page->texture->context;
+  t->page = page->texture;
+  t->width = px.width;
+  t->height = px.height;
+  t->key = key;
+  t->u0 = float(page->x + 1) / kPage;
+  t->v0 = float(page->y + 1) / kPage;
+  t->u1 = float(page->x + 1 + px.width) / kPage;
+  t->v1 = float(page->y + 1 + px.height) / kPage;
+  page->x += w;
+  page->shelf = std::max(page->shelf, h);
+  return t;
+}
+
+TexturePtr TextureCache::load(const ImageFile& file, std::string_view name, bool packed) {
+  std::string key = file.path.string() + (packed ? "#packed" : "");
   auto it = by_file_.find(key);
   if (it != by_file_.end())
     if (auto t = it->second.lock()) return t;
@@ -192,7 +249,8 @@ TexturePtr TextureCache::load(const ImageFile& file, std::string_view name) {
     report_missing(name);
     return nullptr;
   }
-  auto t = make_texture(px->width, px->height, px->rgba.data(), false, key);
+  TexturePtr t = packed ? pack(*px, key) : nullptr;
+  if (!t) t = make_texture(px->width, px->height, px->rgba.data(), false, key);
   if (!t) return nullptr;
   t->unit_scale = file.hd ? 0.5 : 1.0;
   by_file_[key] = t;

@@ -34,6 +34,13 @@ struct Texture {
   bool placeholder = false;  // drawn for a missing file
   std::string key;           // the file (or generated name) it was made from
   GLenum wrap = GL_CLAMP_TO_EDGE;  // last wrap mode set on it
+  // An image packed in an atlas page: the page owns the GL texture and this image is the part
+  // u0..u1, v0..v1 of it. Images of one page batch together.
+  std::shared_ptr<Texture> page;
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  // The GL texture's own size in pixels (the page's for a packed image).
+  int gl_width() const { return page ? page->width : width; }
+  int gl_height() const { return page ? page->height : height; }
   double content_width() const { return width * unit_scale; }
   double content_height() const { return height * unit_scale; }
   Texture() = default;
@@ -86,7 +93,9 @@ std::optional<ImageFile> find_image_anywhere(std::string_view name, double conte
 class TextureCache {
  public:
   // The texture of an image from either folder (see find_image_anywhere); nothing when missing.
-  TexturePtr image(std::string_view name, double content_scale);
+  // With packed, a small image goes into a shared atlas page (for plain drawing: not for
+  // repeating fills, masks or fill effects, which need a texture of their own).
+  TexturePtr image(std::string_view name, double content_scale, bool packed = false);
   // The texture of an image file (loaded on first use); nothing when the file is missing or
   // unreadable.
   TexturePtr image(std::string_view name, files::Base base, double content_scale);
@@ -108,7 +117,13 @@ class TextureCache {
   std::unordered_map<std::string, bool> missing_;
   std::vector<TexturePtr> recent_;  // the last files loaded, kept a while (see image_size)
   void report_missing(std::string_view name);
-  TexturePtr load(const ImageFile& file, std::string_view name);
+  TexturePtr load(const ImageFile& file, std::string_view name, bool packed = false);
+  struct Page {
+    TexturePtr texture;
+    int x = 0, y = 0, shelf = 0;
+  };
+  std::vector<Page> pages_;
+  TexturePtr pack(const Pixels& px, const std::string& key);
 };
 
 }  // namespace engine::render

@@ -51,6 +51,22 @@ TEST_F(RenderStage, RectangleStandsWhereItShould) {
   EXPECT_TRUE(near(at(120, 72), {0, 0, 0, 255}));
 }
 
+TEST_F(RenderStage, SmallImagesOfManyFilesBatchIntoOneDrawCall) {
+  for (int i = 0; i < 4; ++i)
+    write_png(res_ / ("i" + std::to_string(i) + ".png"), 8, 8,
+              [i](int, int) { return Rgba{60 * i, 255 - 60 * i, 0, 255}; });
+  for (int k = 0; k < 40; ++k) {
+    auto img = d::new_image(root(), "i" + std::to_string(k % 4) + ".png");
+    img->set_position(10 + (k % 20) * 20, 20 + (k / 20) * 20);
+  }
+  draw_stage();
+  // Each image keeps its own pixels, up to its edge.
+  EXPECT_TRUE(near(at(10, 20), {0, 255, 0, 255}));
+  EXPECT_TRUE(near(at(33.5, 20), {60, 195, 0, 255}));
+  EXPECT_TRUE(near(at(66.5, 20), {180, 75, 0, 255}));
+  EXPECT_EQ(r().stats().draw_calls, 1);
+}
+
 TEST_F(RenderStage, AlphaAndTintMultiplyDownTheTree) {
   auto outer = d::new_group(root());
   outer->set_alpha(0.5);
