@@ -26,6 +26,15 @@ PerformanceOutput& PerformanceOutput::new_() {
   auto& m = mod();
   if (m.meter) return *m.meter;
   m.meter = Maker::make();
+  auto group = engine::display::new_group(nullptr);
+  group->name = "fps";
+  engine::TextStyle st;
+  st.font = "native.systemFontBold";
+  st.size = 8;
+  auto text = engine::display::new_text(group.get(), "0", 30, 0, st);
+  text->set_fill_color(1, 1, 0);
+  m.meter->group_ = group;
+  m.meter->label_ = text;
   m.listener = engine::engine().frames().add(
       [](const engine::FrameEvent& e) {
         if (auto& meter = mod().meter) meter->frame(e.time_ms);
@@ -43,6 +52,7 @@ void PerformanceOutput::frame(double time_ms) {
   filled_ = std::min(30, filled_ + 1);
   const int minimum = *std::min_element(samples_.begin(), samples_.begin() + filled_);
   text_ = "FPS: " + std::to_string(rate) + " (min: " + std::to_string(minimum) + ")";
+  if (auto t = label_.get()) t->set_text(text_);
 }
 
 }  // namespace runtime::fps

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/display/display.h"
+
 namespace runtime::fps {
 
 class PerformanceOutput {
@@ -14,6 +16,8 @@ class PerformanceOutput {
   const std::string& framerate() const { return text_; }
   // Measures one frame at time_ms since the app started.
   void frame(double time_ms);
+  // The meter's group with its text (gone once its holder removed it).
+  engine::Handle<engine::Group> group() const { return group_; }
 
  private:
   friend struct Maker;
@@ -23,6 +27,8 @@ class PerformanceOutput {
   int next_ = 0;
   double previous_ = 0;
   std::string text_ = "0";
+  engine::Handle<engine::Group> group_;
+  engine::Handle<engine::Text> label_;
 };
 
 }  // namespace runtime::fps

@@ -1,8 +1,10 @@
 #include "runtime/start.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/device/device.h"
+#include "engine/particles/particles.h"
 #include "runtime/globals.h"
 #include "runtime/lib_overlay.h"
 #include "runtime/lib_system_ui.h"
@@ -27,6 +29,9 @@ void end_app() { engine::device::request_exit(); }
 // Hooks left empty fall back to what the engine offers itself.
 void default_hooks(AppHooks& h) {
   if (!h.exit_app) h.exit_app = end_app;
+  if (!h.start_particles) h.start_particles = [] { engine::particles::start_auto_update(); };
+  if (!h.get_master_volume) h.get_master_volume = [] { return engine::audio::master_volume(); };
+  if (!h.set_master_volume) h.set_master_volume = [](double v) { engine::audio::set_master_volume(v); };
   if (!utils::state().request_exit) utils::state().request_exit = end_app;
   engine::engine().events().add(
       "system",

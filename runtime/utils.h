@@ -168,6 +168,44 @@ std::string base64_decode(std::string_view text);
 bool in_array(const json& value, const json& list);
 std::string get_sfx_suffix();
 bool testNetworkConnection();
+// Shows (or only removes, while the settings `simulateAds` or `showAds` are off) the placeholder
+// banner at the top of the screen; plain: a black strip instead of the banner image.
+void simulateAds(engine::TouchFn touch_listener = {}, bool plain = false);
+void removeSimulateAds();
+engine::Handle<engine::DisplayObject> simulated_ad();
+// A coordinate grid over the screen (steps of 20 when 0).
+void grid(double x_step = 20, double y_step = 20);
+// The 480 x 320 safe design area as a blue outline.
+void safe_frame();
+// Builds, prints and gives the memory line; a prefix goes in front.
+std::string memUsage(const std::string& prefix = "");
+// Prints memUsage every frame, or stops that.
+void monitorMem(bool stop = false);
+// Shows (or hides) the memory bar at the top of the screen, renewed every frame.
+void displayMemUsage(bool hide = false);
+bool mem_running();
+// A nearly invisible strip at the top: each touch saves a picture in the documents folder
+// (1: the screen, 2: the current scene, 3: the whole stage).
+void screenshotButton(int mode = 1);
+// Debug builds: makes the object draggable with a coordinate read-out; false otherwise.
+bool show_coords(const std::shared_ptr<engine::DisplayObject>& object, double x_offset = 0,
+                 double y_offset = 0);
+// One line through the points of a flat list x1, y1, x2, y2 ...
+std::shared_ptr<engine::Line> draw_outline(const json& flat);
+struct PolygonRecorder {
+  engine::Handle<engine::Group> group;
+  std::array<double, 3> color{1, 0, 0};
+  bool terminal = false;
+  std::string filename;  // the points are saved as filename + ".json" after every tap
+};
+// Records a polygon from taps on the whole screen.
+void create_polygon(const PolygonRecorder& opts);
+// Shortens a text to the width one character at a time, keeping its left edge, centre or right
+// edge in place, and appends the suffix when it dropped any.
+void trim_new_text(engine::Text& text, double width, const std::string& suffix = "",
+                   const std::string& align = "left");
+void print_timers();
+void list_timers();
 // Splits a skeletal-animation document (read from the resource folder) into one file per
 // animation in the documents folder, with the lists of names and events.
 void skeleton_export_animations(const std::string& source, const std::string& skeleton_file = "",

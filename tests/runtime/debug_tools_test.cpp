@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "engine/display/display.h"
+#include "runtime/utils.h"
+#include "runtime_env.h"
+
+using runtime::json;
+namespace utils = runtime::utils;
+
+TEST(DebugTools, PlaceholderBannerOnlyWhenSwitchedOn) {
+  RuntimeEnv env;
+  utils::simulateAds();
+  EXPECT_FALSE(utils::simulated_ad());
+  env.settings()["simulateAds"] = true;
+  utils::simulateAds({}, true);
+  auto ad = utils::simulated_ad().get();
+  ASSERT_TRUE(ad);
+  EXPECT_DOUBLE_EQ(ad->content_bounds().y_min, runtime::globals().screenOriginY);
+  EXPECT_DOUBLE_EQ(ad->height(), 50);
+  // Switched off again, a call only removes the shown one.
+  env.settings()["simulateAds"] = false;
+  utils::simulateAds();
+  EXPECT_FALSE(utils::simulated_ad());
+  EXPECT_TRUE(ad->is_removed());
+}
+
+TEST(DebugTools, TrimTextKeepsItsEdge) {
+  RuntimeEnv env;
+  struct Case {
+    std::string text, align;
+    double width;
+    bool trimmed;
+  } cases[] = {{"short", "left", 200, false},
+               {"a rather long caption \xC3\xA9\xC3\xA9\xC3\xA9", "left", 60, true},
+               {"a rather long caption", "right", 60, true},
+               {"a rather long caption", "center", 60, true}};
+  for (auto& c : cases) {
+    engine::TextStyle st;
+    st.size = 10;
+    auto t = engine::display::new_text(nullptr, c.text, 100, 50, st);
+    auto before = t->content_bounds();
+    utils::trim_new_text(*t, c.width, "...", c.align);
+    auto after = t->content_bounds();
+    if (!c.trimmed) {
+      EXPECT_EQ(t->text(), c.text);
+      continue;
+    }
+    ASSERT_GT(t->text().size(), 3u);
+    EXPECT_EQ(t->text().substr(t->text().size() - 3), "...") << c.align;
+    // Whole characters only: what is left is valid text of the original's start.
+    std::string kept = t->text().substr(0, t->text().size() - 3);
+    EXPECT_EQ(c.text.rfind(kept, 0), 0u);
+    if (c.align == "left") {
+      EXPECT_NEAR(after.x_min, before.x_min, 1e-9);
+    } else if (c.align == "right") {
+      EXPECT_NEAR(after.x_max, before.x_max, 1e-9);
+    }
+    t->remove_self();
+  }
+}
+
+TEST(DebugTools, MemoryLineAndCoordsOnlyInDebug) {
+  RuntimeEnv env;
+  std::string line = utils::memUsage("pre ");
+  EXPECT_TRUE(std::regex_match(
+      line, std::regex(R"(pre \| MEM: \d+\.\d{8} - high: \d+\.\d{8} \| TEX: \d+\.\d{6} - high: \d+\.\d{6} \|)")))
+      << line;
+  utils::displayMemUsage();
+  EXPECT_TRUE(utils::mem_running());
+  engine::engine().advance(50);
+  utils::displayMemUsage(true);
+  EXPECT_FALSE(utils::mem_running());
+  auto box = engine::display::new_rect(nullptr, 10, 10, 5, 5);
+  EXPECT_FALSE(utils::show_coords(box));
+  env.settings()["debug"] = true;
+  EXPECT_TRUE(utils::show_coords(box, 3, 4));
+  EXPECT_EQ(box->data["debug_move_x_offset"], 3);
+  engine::TouchEvent began;
+  began.x = 10;
+  began.y = 10;
+  EXPECT_TRUE(box->dispatch_touch(began));
+  engine::TouchEvent moved = began;
+  moved.phase = engine::TouchPhase::Moved;
+  moved.x = 30;
+  box->dispatch_touch(moved);
+  EXPECT_DOUBLE_EQ(box->x(), 30);
+  engine::TouchEvent ended = moved;
+  ended.phase = engine::TouchPhase::Ended;
+  EXPECT_TRUE(box->dispatch_touch(ended));
+  EXPECT_TRUE(env.logged("coords: x = 30, y = 10"));
+}
