@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace lib_ads {
 
@@ -17,10 +16,10 @@ using json = nlohmann::json;
 // The device the app runs on.
 struct DeviceInfo {
   std::string platform = "android";  // "android", "ios", "winphone", "macos"
-  bool simulator = false;             // the engine's desktop simulator environment
+  bool simulator = false;            // the engine's desktop simulator environment
   std::string app_version_string = "1.43";
-  std::string build = "2026.1";       // the engine's build identifier
-  int android_api = 30;               // 0 when the device cannot tell
+  std::string build = "2026.1";  // the engine's build identifier
+  int android_api = 30;          // 0 when the device cannot tell
 };
 
 // The answer of a web request.

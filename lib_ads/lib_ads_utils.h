@@ -2,12 +2,11 @@
 // What the mediation core, the house-ad network, the simulated ads and every network adapter
 // share: the log funnel to analytics, the test devices per store, the privacy flags, the switch
 // for Android plugins and the install id kept in "adid.json".
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace lib_ads {
 

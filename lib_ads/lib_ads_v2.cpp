@@ -251,9 +251,10 @@ std::shared_ptr<AdLoadingScreen> AdLoadingScreen::open(std::function<void()> on_
       if (auto p = w.lock()) p->close();
     return false;
   });
-  if (host().show_blocker) s->remove_layer_ = host().show_blocker([w] {
-    if (auto p = w.lock()) p->press();
-  });
+  if (host().show_blocker)
+    s->remove_layer_ = host().show_blocker([w] {
+      if (auto p = w.lock()) p->press();
+    });
   return s;
 }
 
@@ -281,7 +282,8 @@ void AdLoadingScreen::close() {
   if (auto cb = std::move(on_destroy_)) cb();
 }
 
-// ---- lifecycle ------------------------------------------------------------------------------------
+// ---- lifecycle
+// ------------------------------------------------------------------------------------
 
 void LibAdsV2::init() {
   print("init()");
@@ -291,7 +293,8 @@ void LibAdsV2::init() {
     return;
   }
   if (is_simulator && !simulated_ads_enabled && !skip_simulator_check_) {
-    engine::log_line(std::string(kTag) + ": WARNING: LIB_ADS NOT AVAILABLE ON SIMULATOR! EXITING ...");
+    engine::log_line(std::string(kTag) +
+                     ": WARNING: LIB_ADS NOT AVAILABLE ON SIMULATOR! EXITING ...");
     dispatch_core_event({{"phase", "init"}, {"result", "ads_disabled"}, {"info", "is_simulator"}});
     return;
   }
@@ -435,7 +438,8 @@ void LibAdsV2::register_ad_listeners() {
     json first = it->second.hooks.front();
     show_banner_border(true, &first);
   }
-  if (road_map.count("interstitial")) listen("interstitial_event", &LibAdsV2::on_interstitial_event);
+  if (road_map.count("interstitial"))
+    listen("interstitial_event", &LibAdsV2::on_interstitial_event);
   if (road_map.count("video")) listen("video_event", &LibAdsV2::on_video_event);
   if (road_map.count("panel")) listen("panel_event", &LibAdsV2::on_panel_event);
   listen("ads_response", &LibAdsV2::on_ads_response);

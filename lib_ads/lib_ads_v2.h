@@ -4,13 +4,12 @@
 // of the library around the app's life, and the waterfalls of the four ad units.
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/events.h"
 #include "engine/core/timers.h"

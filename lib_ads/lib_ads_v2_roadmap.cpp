@@ -246,8 +246,7 @@ std::tuple<double, int, double> LibAdsV2::init_providers() {
     double delay = scheduled * 1000.0;
     ++scheduled;
     last_delay = delay;
-    print("WARNING: set init timer for provider: " + name + " in " + text_form(delay / 1000) +
-          "s");
+    print("WARNING: set init timer for provider: " + name + " in " + text_form(delay / 1000) + "s");
     std::string provider = name;
     provider_init_timers[name] = engine::engine().timers().after(delay, [w, provider] {
       if (auto c = w.lock()) c->start_provider(provider);

@@ -144,8 +144,8 @@ inline json doc_with(const std::string& store, json hooks, json extra = json::ob
 }
 
 inline json hook(const std::string& p, const std::string& ty, json pr, json extra = {}) {
-  json h = {{"p", p}, {"pid", p + "_pid"}, {"sid", p + "_sid"}, {"tid", ""}, {"pr", pr},
-            {"ty", ty}, {"v", "7"}, {"par", ""}};
+  json h = {{"p", p},   {"pid", p + "_pid"}, {"sid", p + "_sid"}, {"tid", ""},
+            {"pr", pr}, {"ty", ty},          {"v", "7"},          {"par", ""}};
   if (extra.is_object())
     for (auto& [k, v] : extra.items()) h[k] = v;
   return h;

@@ -36,6 +36,32 @@ struct ScriptedCore : lib_ads::LibAdsV2 {
   }
 };
 
+// A core that notes which of its unit entry points and event handlers ran.
+struct NotingCore : lib_ads::LibAdsV2 {
+  std::vector<std::string> calls;
+  bool show_banner(bool next, bool internal) override {
+    calls.push_back(std::string("show_banner") + (next ? " next" : "") +
+                    (internal ? " internal" : ""));
+    return false;
+  }
+  void show_banner_border(bool show, const json* h, bool) override {
+    calls.push_back("border " + std::string(show ? "on " : "off ") +
+                    (h ? (*h)["pid"].get<std::string>() : ""));
+  }
+  void preload_interstitial() override { calls.push_back("preload_interstitial"); }
+  void preload_video() override { calls.push_back("preload_video"); }
+  void preload_panel(bool) override { calls.push_back("preload_panel"); }
+  bool on_banner_event(const json&) override { return note("banner_event"); }
+  bool on_interstitial_event(const json&) override { return note("interstitial_event"); }
+  bool on_video_event(const json&) override { return note("video_event"); }
+  bool on_panel_event(const json&) override { return note("panel_event"); }
+  bool on_ads_response(const json&) override { return note("ads_response"); }
+  bool note(const std::string& s) {
+    calls.push_back(s);
+    return false;
+  }
+};
+
 }  // namespace
 
 TEST(AdsLifecycle, StartRefusals) {
@@ -47,7 +73,8 @@ TEST(AdsLifecycle, StartRefusals) {
   const Case cases[] = {
       {"ads off", [](AdsEnv& e) { e.cfg()["showAds"] = false; }, "ads_disabled"},
       {"simulator", [](AdsEnv& e) { e.device.simulator = true; }, "is_simulator"},
-      {"no provider mode", [](AdsEnv& e) { e.cfg().erase("ads_provider_mode"); }, "no_provider_mode"},
+      {"no provider mode", [](AdsEnv& e) { e.cfg().erase("ads_provider_mode"); },
+       "no_provider_mode"},
   };
   for (const auto& k : cases) {
     AdsEnv env("play", false);
@@ -138,7 +165,10 @@ TEST(AdsLifecycle, MinimumTimeBetweenAdsFromTba) {
     AdsEnv env("play", false);
     auto c = env.core();
     c->settings = doc_with("play", json::array());
-    if (k.tba.is_null()) c->settings.erase("tba"); else c->settings["tba"] = k.tba;
+    if (k.tba.is_null())
+      c->settings.erase("tba");
+    else
+      c->settings["tba"] = k.tba;
     c->on_settings_updated();
     EXPECT_EQ(c->constants.MIN_TIME_BETWEEN_ADS, k.expect) << k.tba;
   }
@@ -301,4 +331,40 @@ TEST(AdsLifecycle, StartsInsideTheAppStartUp) {
   EXPECT_TRUE(env.logged("removing hook due to no provider lib: interstitial / admob"));
   EXPECT_TRUE(c->road_map.empty());
   EXPECT_TRUE(env.event_seen({{"phase", "init"}, {"result", "initialized"}}));
+}
+
+TEST(AdsLifecycle, EachUnitHearsItsEventsAndOpensThroughItsEntryPoint) {
+  Started env(json::array(
+      {hook("admob", "banner", 2), hook("kidoz", "banner", 1), hook("admob", "interstitial", 3)}));
+  env.fake_all({"admob", "kidoz"});
+  auto c = std::make_shared<NotingCore>();
+  runtime::globals().lib_ads = c;
+  c->arm_autoinit();
+  env.advance(1000);
+  auto& ev = engine::engine().events();
+  auto send_all = [&] {
+    for (auto n :
+         {"banner_event", "interstitial_event", "video_event", "panel_event", "ads_response"})
+      ev.dispatch({{"name", n}, {"provider", "admob"}, {"action", "preload"}, {"success", true}});
+  };
+  c->calls.clear();
+  send_all();
+  EXPECT_EQ(c->calls,
+            (std::vector<std::string>{"banner_event", "interstitial_event", "ads_response"}));
+
+  // Applying the settings again registers each listener once, not twice.
+  c->on_settings_updated();
+  EXPECT_EQ(c->calls.back(), "border on kidoz_pid") << "the border follows the first banner hook";
+  c->calls.clear();
+  send_all();
+  EXPECT_EQ(c->calls.size(), 3u);
+
+  // The preload timers open the units; two applications with two adapters each added 1 s:
+  // banner 3 s, interstitial 9 s.
+  c->calls.clear();
+  env.advance(3100);
+  EXPECT_EQ(c->calls, std::vector<std::string>{"show_banner internal"});
+  env.advance(6000);
+  EXPECT_EQ(c->calls.back(), "preload_interstitial");
+  EXPECT_FALSE(c->preload_timers.empty()) << "a fired timer's entry stays until next set";
 }

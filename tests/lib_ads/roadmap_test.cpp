@@ -19,7 +19,8 @@ std::shared_ptr<lib_ads::LibAdsV2> parsed(AdsEnv& env, json doc) {
 std::vector<std::string> providers_of(lib_ads::LibAdsV2& c, const std::string& unit) {
   std::vector<std::string> out;
   if (!c.road_map.count(unit)) return out;
-  for (auto& h : c.road_map[unit].hooks) out.push_back(h["p"].get<std::string>() + ":" + h["pid"].get<std::string>());
+  for (auto& h : c.road_map[unit].hooks)
+    out.push_back(h["p"].get<std::string>() + ":" + h["pid"].get<std::string>());
   return out;
 }
 }  // namespace
@@ -29,10 +30,12 @@ TEST(AdsRoadMap, RemapsAndRemovalsInDocumentOrder) {
   env.fake_all({"mobvista", "chartboost"});  // adapters exist, but the itunes list enables neither
   json cb = hook("chartboost", "interstitial", 1, {{"tid", "583"}});
   json cb_plain = hook("chartboost", "interstitial", 2);
-  json doc = doc_with("itunes", json::array({
-      hook("mobvista", "interstitial", 3), hook("mobvista3", "interstitial", 4),
-      hook("superawesome", "interstitial", 5), hook("superawesome2", "interstitial", 6), cb,
-      cb_plain, hook("admob", "banner", 7), hook("unknown", "banner", 8)}));
+  json doc = doc_with(
+      "itunes",
+      json::array({hook("mobvista", "interstitial", 3), hook("mobvista3", "interstitial", 4),
+                   hook("superawesome", "interstitial", 5),
+                   hook("superawesome2", "interstitial", 6), cb, cb_plain,
+                   hook("admob", "banner", 7), hook("unknown", "banner", 8)}));
   auto c = parsed(env, doc);
   // mobvista is false on itunes, so the remapped hook is dropped as well.
   EXPECT_EQ(providers_of(*c, "interstitial"),
@@ -62,10 +65,34 @@ TEST(AdsRoadMap, RemovalReasonsByConfiguration) {
     const char* reason;
   };
   const Case cases[] = {
-      {"all on", true, false, false, "change_scene", {"banner", "interstitial", "panel", "video"}, nullptr},
-      {"banners off", true, true, false, "change_scene", {"interstitial", "panel", "video"}, "disabled banners"},
-      {"no hook names", true, false, false, " , ", {"banner", "panel", "video"}, "disabled interstitials"},
-      {"h missing", true, false, false, nullptr, {"banner", "panel", "video"}, "disabled interstitials"},
+      {"all on",
+       true,
+       false,
+       false,
+       "change_scene",
+       {"banner", "interstitial", "panel", "video"},
+       nullptr},
+      {"banners off",
+       true,
+       true,
+       false,
+       "change_scene",
+       {"interstitial", "panel", "video"},
+       "disabled banners"},
+      {"no hook names",
+       true,
+       false,
+       false,
+       " , ",
+       {"banner", "panel", "video"},
+       "disabled interstitials"},
+      {"h missing",
+       true,
+       false,
+       false,
+       nullptr,
+       {"banner", "panel", "video"},
+       "disabled interstitials"},
       {"ads off", false, false, false, "change_scene", {}, "disabled ad unit"},
       {"ads off, rewarded on", false, false, true, "change_scene", {"video"}, "disabled ad unit"},
   };
@@ -75,11 +102,14 @@ TEST(AdsRoadMap, RemovalReasonsByConfiguration) {
     env.cfg()["showAds"] = k.show_ads;
     env.cfg()["banners_disabled"] = k.banners_disabled;
     env.cfg()["force_show_rewarded"] = k.show_rewarded;
-    json doc = doc_with("play", json::array({hook("admob", "banner", 1), hook("admob", "interstitial", 2),
-                                             hook("unityads", "interstitial_video", 3),
-                                             hook("unityads", "rewarded_video", 4),
-                                             hook("kidoz", "panel", 5)}));
-    if (k.h.is_null()) doc.erase("h"); else doc["h"] = k.h;
+    json doc = doc_with(
+        "play", json::array({hook("admob", "banner", 1), hook("admob", "interstitial", 2),
+                             hook("unityads", "interstitial_video", 3),
+                             hook("unityads", "rewarded_video", 4), hook("kidoz", "panel", 5)}));
+    if (k.h.is_null())
+      doc.erase("h");
+    else
+      doc["h"] = k.h;
     auto c = parsed(env, doc);
     std::vector<std::string> units;
     for (auto& [u, r] : c->road_map) units.push_back(u);
@@ -96,19 +126,22 @@ TEST(AdsRoadMap, RemovalReasonsByConfiguration) {
 
 TEST(AdsRoadMap, HookNamesDropBlanksAndEmptyPieces) {
   AdsEnv env;
-  auto c = parsed(env, doc_with("play", json::array(), {{"h", " change_scene ,\tminigame_exit,, "}}));
+  auto c =
+      parsed(env, doc_with("play", json::array(), {{"h", " change_scene ,\tminigame_exit,, "}}));
   EXPECT_EQ(c->hook_names, (std::set<std::string>{"change_scene", "minigame_exit"}));
   EXPECT_FALSE(c->interstitials_disabled);
 }
 
 TEST(AdsRoadMap, ParMergesWithoutOverridingAndEqualPrioritiesKeepOrder) {
   AdsEnv env;
-  json doc = doc_with("play", json::array({
-      hook("admob", "banner", 2, {{"par", R"({"yAlign":"bottom","p":"other","pid":"x"})"}}),
-      hook("unityads", "banner", 1, {{"par", R"({"success":true,"last_try":1,"displayed":5})"}}),
-      hook("kidoz", "banner", 1, {{"par", "not json"}, {"yAlign", false}}),
-      hook("mivoka", "banner", 1, {{"par", "[1,2]"}}),
-      hook("superawesome2", "native", 0)}));
+  json doc = doc_with(
+      "play",
+      json::array(
+          {hook("admob", "banner", 2, {{"par", R"({"yAlign":"bottom","p":"other","pid":"x"})"}}),
+           hook("unityads", "banner", 1,
+                {{"par", R"({"success":true,"last_try":1,"displayed":5})"}}),
+           hook("kidoz", "banner", 1, {{"par", "not json"}, {"yAlign", false}}),
+           hook("mivoka", "banner", 1, {{"par", "[1,2]"}}), hook("superawesome2", "native", 0)}));
   doc["s"]["play"][2]["par"] = R"({"yAlign":"top"})";
   auto c = parsed(env, doc);
   auto& hooks = c->road_map["banner"].hooks;
@@ -138,15 +171,19 @@ TEST(AdsRoadMap, StartParametersPerProvider) {
     c->provider_libs[p] = std::string("lib_ads_") + p;
     env.fake(p);
   }
-  c->settings = doc_with("play", json::array({
-      hook("admob", "banner", 1, {{"pid", "b"}}), hook("admob", "interstitial", 2, {{"pid", "i1"}}),
-      hook("admob", "interstitial", 3, {{"pid", "i2"}, {"sid", "s2"}}),
-      hook("admob", "rewarded_video", 4, {{"pid", "r"}}), hook("vungle", "interstitial", 5, {{"sid", "A"}}),
-      hook("vungle", "rewarded_video", 6, {{"sid", "B"}}), hook("adcolony", "banner", 7, {{"sid", "Z"}}),
-      hook("appodeal", "banner", 8), hook("appodeal", "rewarded_video", 9)}));
+  c->settings = doc_with(
+      "play", json::array({hook("admob", "banner", 1, {{"pid", "b"}}),
+                           hook("admob", "interstitial", 2, {{"pid", "i1"}}),
+                           hook("admob", "interstitial", 3, {{"pid", "i2"}, {"sid", "s2"}}),
+                           hook("admob", "rewarded_video", 4, {{"pid", "r"}}),
+                           hook("vungle", "interstitial", 5, {{"sid", "A"}}),
+                           hook("vungle", "rewarded_video", 6, {{"sid", "B"}}),
+                           hook("adcolony", "banner", 7, {{"sid", "Z"}}),
+                           hook("appodeal", "banner", 8), hook("appodeal", "rewarded_video", 9)}));
   ASSERT_TRUE(c->validate_settings(c->settings));
   c->parse_settings();
-  EXPECT_EQ(c->providers_data["admob"].init_params, json({{"pid", "i2"}, {"sid", "s2"}, {"tid", ""}}));
+  EXPECT_EQ(c->providers_data["admob"].init_params,
+            json({{"pid", "i2"}, {"sid", "s2"}, {"tid", ""}}));
   EXPECT_EQ(c->providers_data["vungle"].init_params["sid"], json({"A", "B"}));
   EXPECT_EQ(c->providers_data["adcolony"].init_params["sid"], json({"Z"}));
   EXPECT_EQ(c->providers_data["appodeal"].init_params["banner"], true);
@@ -158,7 +195,10 @@ TEST(AdsRoadMap, EuAndThePrivacyFlagOfTheUtilities) {
   for (json eu : {json("1"), json(1), json("0"), json(nullptr)}) {
     AdsEnv env;
     json doc = doc_with("play", json::array());
-    if (eu.is_null()) doc.erase("eu"); else doc["eu"] = eu;
+    if (eu.is_null())
+      doc.erase("eu");
+    else
+      doc["eu"] = eu;
     auto c = parsed(env, doc);
     bool expect = eu == "1" || eu == 1;
     EXPECT_EQ(c->is_eu, expect) << eu;
@@ -224,7 +264,8 @@ TEST(AdsRoadMap, ProvidersStartOnePerSecond) {
   EXPECT_LT(starts[0], 20);
   EXPECT_NEAR(starts[1], 1000, 20);
   EXPECT_NEAR(starts[2], 2000, 20);
-  EXPECT_EQ(env.fakes["admob"]->init_params[0], json({{"pid", "admob_pid"}, {"sid", "admob_sid"}, {"tid", ""}}));
+  EXPECT_EQ(env.fakes["admob"]->init_params[0],
+            json({{"pid", "admob_pid"}, {"sid", "admob_sid"}, {"tid", ""}}));
   auto again = c->init_providers();
   EXPECT_EQ(std::get<1>(again), 0) << "started providers are not scheduled again";
   EXPECT_TRUE(env.logged("provider already initialized: admob"));
@@ -240,7 +281,8 @@ TEST(AdsRoadMap, ProvidersStartOnePerSecond) {
 TEST(AdsRoadMap, AProviderWithoutInitNeverCountsAsStarted) {
   AdsEnv env("play");
   auto c = env.core();
-  lib_ads::adapter_registry().add("lib_ads_admob", [] { return std::make_shared<lib_ads::Adapter>(); });
+  lib_ads::adapter_registry().add("lib_ads_admob",
+                                  [] { return std::make_shared<lib_ads::Adapter>(); });
   c->settings = doc_with("play", json::array({hook("admob", "interstitial", 1)}));
   c->validate_settings(c->settings);
   c->parse_settings();

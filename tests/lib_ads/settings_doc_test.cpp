@@ -7,7 +7,8 @@
 
 namespace {
 json play_doc() {
-  return doc_with("play", json::array({hook("admob", "interstitial", 2), hook("mivoka", "interstitial", "1")}));
+  return doc_with(
+      "play", json::array({hook("admob", "interstitial", 2), hook("mivoka", "interstitial", "1")}));
 }
 }  // namespace
 
@@ -106,8 +107,8 @@ TEST(AdsSettingsDoc, RefreshRule) {
 TEST(AdsSettingsDoc, DebugParametersCanSwitchTheDownloadOff) {
   AdsEnv env("play", true);
   auto c = env.core();
-  c->set_debug_params({{"get_remote_settings_disabled", true},
-                       {"download_settings_url", "http://dbg/x.php"}});
+  c->set_debug_params(
+      {{"get_remote_settings_disabled", true}, {"download_settings_url", "http://dbg/x.php"}});
   EXPECT_FALSE(c->should_update_settings());
   EXPECT_TRUE(env.logged("get_remote_settings FORCE DISABLED !!!"));
   EXPECT_EQ(c->settings_request_url()->substr(0, 21), "http://dbg/x.php?app=");
@@ -120,8 +121,7 @@ TEST(AdsSettingsDoc, DebugParametersCanSwitchTheDownloadOff) {
 }
 
 TEST(AdsSettingsDoc, RequestUrlPerPlatform) {
-  const std::string base =
-      "https://ads.mivoka.example/ads/get_settings_v3.php?app=quintaro&store=";
+  const std::string base = "https://ads.mivoka.example/ads/get_settings_v3.php?app=quintaro&store=";
   struct Case {
     const char* name;
     std::string store, platform;
@@ -134,12 +134,27 @@ TEST(AdsSettingsDoc, RequestUrlPerPlatform) {
        base + "play&version=7&app_version=1.43&app_version_string=1.43&build=2026.1&api=30&as=0"},
       {"ios has no api", "itunes", "ios", false, json::object(),
        base + "itunes&version=0&app_version=1.43&app_version_string=1.43&build=2026.1&as=1"},
-      {"coppa as text", "play", "android", "false", {{"ironsource_mediation", true}},
-       base + "play&version=7&app_version=1.43&app_version_string=1.43&build=2026.1&api=30&as=1&med=1"},
-      {"coppa true", "play", "android", true, {{"admob_mediation", true}},
-       base + "play&version=7&app_version=1.43&app_version_string=1.43&build=2026.1&api=30&as=0&med=1"},
-      {"values are percent-encoded", "play", "android", nullptr, {{"app_version", "1.4 & 2"}},
-       base + "play&version=7&app_version=1.4%20%26%202&app_version_string=1.43&build=2026.1&api=30&as=0"},
+      {"coppa as text",
+       "play",
+       "android",
+       "false",
+       {{"ironsource_mediation", true}},
+       base + "play&version=7&app_version=1.43&app_version_string=1.43&build=2026.1&api=30&as=1&"
+              "med=1"},
+      {"coppa true",
+       "play",
+       "android",
+       true,
+       {{"admob_mediation", true}},
+       base + "play&version=7&app_version=1.43&app_version_string=1.43&build=2026.1&api=30&as=0&"
+              "med=1"},
+      {"values are percent-encoded",
+       "play",
+       "android",
+       nullptr,
+       {{"app_version", "1.4 & 2"}},
+       base + "play&version=7&app_version=1.4%20%26%202&app_version_string=1.43&build=2026.1&api="
+              "30&as=0"},
   };
   for (const auto& k : cases) {
     AdsEnv env(k.store);
@@ -254,9 +269,9 @@ TEST(AdsSettingsDoc, VersionIsTheFirstHooksV) {
 TEST(AdsSettingsDoc, DownloadOverTheLoopbackServer) {
   testenv::HttpFixture server;
   json doc = doc_with("play", json::array({hook("admob", "interstitial", "2")}));
-  server.route("/ads/get_settings_v3.php",
-               testenv::HttpReply{.status = 200, .body = doc.dump(),
-                                  .content_type = "application/json"});
+  server.route(
+      "/ads/get_settings_v3.php",
+      testenv::HttpReply{.status = 200, .body = doc.dump(), .content_type = "application/json"});
   AdsEnv env("play", false);
   env.use_real_web();
   env.fake("admob");
