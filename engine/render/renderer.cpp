@@ -47,7 +47,9 @@ varying vec4 v_color;
 varying vec2 v_mask;
 float mask_value() {
   if (v_mask.x < 0.0 || v_mask.y < 0.0 || v_mask.x > 1.0 || v_mask.y > 1.0) return 0.0;
-  return texture2D(u_mask_tex, v_mask).a;
+  // Premultiplied, the grey of a mask is its luminance times its alpha: grey masks and shapes
+  // on a transparent ground both work.
+  return dot(texture2D(u_mask_tex, v_mask).rgb, vec3(0.299, 0.587, 0.114));
 }
 vec4 sample(vec2 uv) {
   vec4 c = texture2D(u_texture, uv);

@@ -117,8 +117,9 @@ class Renderer {
   // stencil otherwise) until the matching pop_clip. Clips nest.
   void push_clip(const Pt quad[4]);
   void pop_clip();
-  // Multiplies what is drawn by the mask texture's alpha at content_to_uv(position); outside the
-  // mask's uv square nothing shows. The innermost mask applies.
+  // Multiplies what is drawn by the mask texture's grey (luminance times alpha: a white shape on
+  // a transparent ground is its alpha) at content_to_uv(position); outside the mask's uv square
+  // nothing shows. The innermost mask applies.
   void push_mask(TexturePtr mask, const Affine& content_to_uv);
   void pop_mask();
 

@@ -131,7 +131,7 @@ TEST_F(RenderFixture, TargetKeepsContentTopOnItsFirstRowAndMasksCut) {
   auto t = r().make_target(40, 40);
   ASSERT_TRUE(t);
   r().push_target(*t, 0, 0, 1.0);
-  rect(0, 0, 40, 10, {1, 0, 0, 1});  // top band red, the rest clear
+  rect(0, 0, 40, 10, {1, 1, 1, 1});  // top band white, the rest clear
   auto px = r().read_pixels(0, 0, 40, 40);
   r().pop_target();
   ASSERT_TRUE(px);

@@ -135,6 +135,15 @@ TEST_F(RenderStage, MaskCutsTheMaskedObjectInItsOwnSpace) {
   draw_stage();
   EXPECT_TRUE(near(at(110, 100), {255, 255, 255, 255}));
   EXPECT_TRUE(near(at(90, 100), {0, 0, 0, 255}));
+  // An opaque grey mask cuts by its grey: black hides, mid grey halves.
+  write_png(res_ / "grey.png", 20, 20, [](int x, int) {
+    return x < 10 ? Rgba{0, 0, 0, 255} : Rgba{128, 128, 128, 255};
+  });
+  g->set_mask("grey.png");
+  g->set_mask_transform(0, 0, 2, 2);
+  draw_stage();
+  EXPECT_TRUE(near(at(90, 100), {0, 0, 0, 255}));
+  EXPECT_TRUE(near(at(110, 100), {128, 128, 128, 255}));
 }
 
 TEST_F(RenderStage, HdImageIsChosenAtAScaleOf175AndNotAt174) {
