@@ -9,6 +9,14 @@
 
 namespace runtime {
 
+// A scene that handles the back key itself (`onBackButtonPressed`): the key listener calls it
+// instead of going back to "menu".
+class BackButtonHandler {
+ public:
+  virtual ~BackButtonHandler() = default;
+  virtual void onBackButtonPressed() = 0;
+};
+
 struct StartOptions {
   settings::Environment env;
   // The engine's build text shown in the start banner.
