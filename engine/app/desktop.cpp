@@ -11,6 +11,12 @@
 #include "engine/device/device.h"
 #include "engine/files/files.h"
 #include "engine/render/capture.h"
+#if __has_include("engine/input/input.h")
+#include "engine/input/input.h"
+#define MIVOKA_HAS_INPUT 1
+#else
+#define MIVOKA_HAS_INPUT 0
+#endif
 
 namespace engine::app {
 
@@ -24,13 +30,29 @@ std::vector<std::function<void(render::Renderer&)>>& start_hooks() {
   return hooks;
 }
 
-// Until an input layer takes the input, keys and system events still reach listeners.
+// The input layer takes touches, keys and system events; a build without it still lets key and
+// system listeners hear them on the engine's events.
 void default_sink(const AppInput& in) {
+#if MIVOKA_HAS_INPUT
+  auto& input = engine::input();
+  switch (in.kind) {
+    case AppInput::Kind::Touch:
+      input.touch(in.phase, in.id, in.x, in.y);
+      break;
+    case AppInput::Kind::Key:
+      input.key(in.name, in.phase == "down");
+      break;
+    case AppInput::Kind::System:
+      input.system(in.name);
+      break;
+  }
+#else
   auto& ev = engine::engine().events();
   if (in.kind == AppInput::Kind::Key)
     ev.dispatch({{"name", "key"}, {"keyName", in.name}, {"phase", in.phase}});
   else if (in.kind == AppInput::Kind::System)
     ev.dispatch({{"name", "system"}, {"type", in.name}});
+#endif
 }
 
 void deliver(const AppInput& in) {

@@ -26,9 +26,7 @@ struct AppOptions {
 // Fills an AppOptions with the defaults.
 inline AppOptions default_app_options() { return {}; }
 
-// Where the app's input goes: set by the input layer; until one is set, keys and system events
-// are dispatched on the engine's events as {"name": "key", "keyName", "phase"} and
-// {"name": "system", "type"}.
+// Where the app's input goes; by default into the input layer (engine::input()).
 using InputSink = std::function<void(const AppInput&)>;
 void set_input_sink(InputSink sink);
 
