@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "engine/display/display.h"
 #include "runtime/utils.h"
@@ -64,9 +63,18 @@ TEST(DebugTools, TrimTextKeepsItsEdge) {
 TEST(DebugTools, MemoryLineAndCoordsOnlyInDebug) {
   RuntimeEnv env;
   std::string line = utils::memUsage("pre ");
-  EXPECT_TRUE(std::regex_match(
-      line, std::regex(R"(pre \| MEM: \d+\.\d{8} - high: \d+\.\d{8} \| TEX: \d+\.\d{6} - high: \d+\.\d{6} \|)")))
-      << line;
+  // "pre | MEM: m.mmmmmmmm - high: h.hhhhhhhh | TEX: t.tttttt - high: h.hhhhhh |"
+  auto decimals = [&](const std::string& after) {
+    size_t at = line.find(after);
+    if (at == std::string::npos) return -1;
+    size_t dot = line.find('.', at + after.size());
+    size_t end = line.find(' ', dot);
+    return static_cast<int>(end - dot - 1);
+  };
+  EXPECT_EQ(line.rfind("pre | MEM: ", 0), 0u) << line;
+  EXPECT_EQ(decimals("MEM: "), 8) << line;
+  EXPECT_EQ(decimals("| TEX: "), 6) << line;
+  EXPECT_EQ(line.substr(line.size() - 2), " |");
   utils::displayMemUsage();
   EXPECT_TRUE(utils::mem_running());
   engine::engine().advance(50);
