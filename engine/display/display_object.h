@@ -48,6 +48,8 @@ class Handle {
   Handle() = default;
   Handle(const std::shared_ptr<T>& p) : p_(p) {}  // NOLINT: implicit on purpose
   template <class U>
+  Handle(const std::shared_ptr<U>& p) : p_(std::weak_ptr<T>(std::shared_ptr<T>(p))) {}  // NOLINT
+  template <class U>
   Handle(const Handle<U>& o) : p_(o.weak()) {}  // NOLINT
   // The object, or nullptr once it is gone or was removed from the tree.
   std::shared_ptr<T> get() const {
