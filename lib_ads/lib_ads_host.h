@@ -67,6 +67,8 @@ struct Host {
   // Puts up a full-screen black layer that swallows touches (presses go to on_press); the
   // returned function removes it. Empty while the app has no display to draw on.
   std::function<std::function<void()>(std::function<void()> on_press)> show_blocker;
+  // The channel of the background music, 0 when none plays.
+  std::function<int()> music_channel;
 };
 
 // The host of the running engine (made with the defaults on first use).

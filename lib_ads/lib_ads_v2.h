@@ -13,6 +13,7 @@
 
 #include "engine/core/events.h"
 #include "engine/core/timers.h"
+#include "engine/display/display_object.h"
 #include "lib_ads/lib_ads_adapter.h"
 #include "lib_ads/lib_ads_host.h"
 
@@ -153,6 +154,7 @@ class LibAdsV2 : public std::enable_shared_from_this<LibAdsV2> {
   bool show_rewarded = false;
   bool is_eu = false;
   std::shared_ptr<AdLoadingScreen> ad_loading_screen;
+  engine::Handle<engine::DisplayObject> banner_bg;  // the banner border while it exists
 
   // ---- lifecycle state ------------------------------------------------------------------------
   bool initialized = false;
@@ -235,7 +237,7 @@ class LibAdsV2 : public std::enable_shared_from_this<LibAdsV2> {
   virtual void preload_interstitial();
   virtual bool show_interstitial(const std::string& hook_name, bool force = false,
                                  bool disable_panel_on_next_show = false, bool check_only = false);
-  virtual bool check_will_show_interstitial(const std::string& hook_name);
+  virtual bool check_will_show_interstitial(const std::string& hook_name, bool force = false);
   virtual bool is_interstitial_available();
   // The gate of full-screen ads; outside check-only mode an allowed ad stamps the time.
   virtual bool should_show_interstitial(const json& hook, bool check_only = false);
@@ -245,6 +247,8 @@ class LibAdsV2 : public std::enable_shared_from_this<LibAdsV2> {
   // Ready, and the reason when not.
   virtual std::pair<bool, std::string> is_video_ready(const std::string& hook_name,
                                                       bool check_only = false);
+  // The readiness answer without arming a preload.
+  std::pair<bool, std::string> check_is_video_ready(const std::string& hook_name);
   virtual void preload_panel(bool next = false);
   virtual bool show_panel(std::optional<bool> hide = std::nullopt, bool internal = false);
   virtual void hide_panel(bool internal = false);
@@ -258,6 +262,11 @@ class LibAdsV2 : public std::enable_shared_from_this<LibAdsV2> {
   virtual bool on_panel_event(const json& event);
   virtual bool on_ads_response(const json& event);
   virtual void log_ads_displayed(const json& event);
+  // On iOS: mutes the game's audio while a full-screen ad is up (`mode` false) and brings it
+  // back 1000 ms after the ad left (`mode` true).
+  void on_ios_ads_event(const json& record);
+  // The adapter of a provider, or nullptr.
+  AdapterPtr adapter_of(const std::string& provider) const;
 
   // The core's debug line (tag "LIB_ADS_V2").
   void print(const std::string& text) const;
@@ -279,6 +288,9 @@ class LibAdsV2 : public std::enable_shared_from_this<LibAdsV2> {
   std::map<std::string, engine::ListenerId> ad_listeners_;
   engine::Timer ad_quality_timeout_;
   uint64_t start_generation_ = 0;
+  std::map<std::string, int> walk_depth_;  // nesting of each unit's walk
+  engine::Timer audio_restore_timer_;
+  std::set<int> muted_channels_;  // the channels the iOS mute paused
 };
 
 // Loads the core and arms its start timer (1000 ms); the app keeps it in the global `lib_ads`.
