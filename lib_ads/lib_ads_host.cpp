@@ -3,6 +3,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/device/device.h"
+#include "engine/display/display.h"
+#include "engine/display/stage.h"
 #include "engine/files/files.h"
 #include "engine/net/net.h"
 #include "engine/plugins/plugins.h"
@@ -54,6 +56,24 @@ DeviceInfo device_from_engine() {
   return d;
 }
 
+// A black layer over the whole visible screen, letterbox margins included, on top of what is
+// shown now; it swallows every touch and hands presses on.
+std::function<void()> black_layer(std::function<void()> on_press) {
+  const auto& screen = engine::stage().screen();
+  auto layer = engine::display::new_rect(nullptr, engine::Screen::kContentWidth / 2,
+                                         engine::Screen::kContentHeight / 2,
+                                         screen.actual_content_width, screen.actual_content_height);
+  layer->set_fill_color(0, 0, 0);
+  layer->add_touch_listener([on_press](const engine::TouchEvent& e) {
+    if (e.phase == engine::TouchPhase::Began && on_press) on_press();
+    return true;
+  });
+  std::weak_ptr<engine::DisplayObject> held = layer;
+  return [held] {
+    if (auto l = held.lock()) l->remove_self();
+  };
+}
+
 struct HostService {
   Host h;
   HostService() {
@@ -80,6 +100,7 @@ struct HostService {
     h.load_native_utils = native_utils_from_bridge;
     h.load_ad_quality = ad_quality_from_bridge;
     h.set_audio_mix_ambient = [] { return false; };
+    h.show_blocker = black_layer;
   }
 };
 

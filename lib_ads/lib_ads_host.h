@@ -65,7 +65,7 @@ struct Host {
   // Switches the app's audio to mix with other audio; false when the platform offers no choice.
   std::function<bool()> set_audio_mix_ambient;
   // Puts up a full-screen black layer that swallows touches (presses go to on_press); the
-  // returned function removes it. Empty while the app has no display to draw on.
+  // returned function removes it.
   std::function<std::function<void()>(std::function<void()> on_press)> show_blocker;
   // The channel of the background music, 0 when none plays.
   std::function<int()> music_channel;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ads_env.h"
+#include "engine/display/stage.h"
 #include "lib_ads/lib_ads_v2.h"
 
 using lib_ads::Constants;
@@ -240,6 +241,28 @@ TEST(AdsLoadingScreen, ClosesOnTheEndOfAFullScreenAdOrAfterTwoSeconds) {
   EXPECT_TRUE(c->ad_loading_screen);
   env.advance(20);
   EXPECT_FALSE(c->ad_loading_screen);
+}
+
+TEST(AdsLoadingScreen, IsABlackLayerOverTheWholeScreenThatSwallowsTouches) {
+  AdsEnv env;
+  env.cfg()["show_ad_loading_screen"] = true;
+  engine::stage().set_window_size(1200, 640);  // wider than 3:2: margins left and right
+  auto c = env.core();
+  auto& root = engine::stage().root();
+  const int before = root.num_children();
+  c->show_ad_loading_screen(true);
+  ASSERT_EQ(root.num_children(), before + 1);
+  auto layer = root.children().back();
+  EXPECT_EQ(layer->width(), engine::stage().screen().actual_content_width);
+  EXPECT_GT(layer->width(), 480);
+  EXPECT_EQ(layer->height(), 320);
+  engine::TouchEvent press;
+  EXPECT_TRUE(layer->dispatch_touch(press)) << "swallowed, the screen stays";
+  EXPECT_TRUE(c->ad_loading_screen);
+  env.advance(600);
+  layer->dispatch_touch(press);
+  EXPECT_FALSE(c->ad_loading_screen);
+  EXPECT_EQ(root.num_children(), before);
 }
 
 TEST(AdsLoadingScreen, WithTheKeyOffOnlyForceActs) {
