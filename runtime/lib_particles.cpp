@@ -1,6 +1,7 @@
 #include "runtime/lib_particles.h"
 
 #include "engine/core/engine.h"
+#include "engine/particles/particles.h"
 
 namespace runtime::lib_particles {
 
@@ -24,7 +25,7 @@ Slot& slot() {
     s.screen_width = scr.actual_content_width;
     if (!s.pkg) {
       // No package loaded by the start-up yet: load it and start its update here.
-      s.pkg = std::make_shared<StandInPackage>();
+      s.pkg = std::make_shared<EnginePackage>();
       s.pkg->start_auto_update();
     }
   }
@@ -174,118 +175,44 @@ Emitter stars_copy(const std::optional<Options>& o) { return run(Kind::StarsCopy
 Emitter progress_stars(const std::optional<Options>& o) { return run(Kind::Progress, o); }
 Emitter winning_stars(const std::optional<Options>& o) { return run(Kind::Winning, o); }
 
-// ---- the stand-in package ------------------------------------------------------------------
+// ---- the engine's package -----------------------------------------------------------------
 
-void StandInPackage::create_type(const std::string& name, const json& properties) {
-  types[name] = properties;
-}
-void StandInPackage::set_type_property(const std::string& name, const std::string& property,
-                                       const json& value) {
-  if (auto it = types.find(name); it != types.end()) it->second[property] = value;
-}
-void StandInPackage::delete_type(const std::string& name) { types.erase(name); }
+namespace ep = engine::particles;
 
-Emitter StandInPackage::create_emitter(const std::string& name, double x, double y,
-                                       double direction, bool, bool loop) {
-  auto g = engine::display::new_group(nullptr);
-  g->name = name;
-  g->set_position(x, y);
-  g->set_rotation(direction);
-  EmitterState st;
-  st.obj = g;
-  st.loop = loop;
-  emitters[name] = std::move(st);
-  return g;
+void EnginePackage::create_type(const std::string& name, const json& properties) {
+  ep::create_type(name, properties);
 }
-
-Emitter StandInPackage::get_emitter(const std::string& name) {
-  auto it = emitters.find(name);
-  if (it == emitters.end()) return nullptr;
-  if (!it->second.obj || it->second.obj->is_removed()) {
-    // Its scene took it off the display: the emitter is gone.
-    emitters.erase(it);
-    return nullptr;
-  }
-  return it->second.obj;
+void EnginePackage::set_type_property(const std::string& name, const std::string& property,
+                                      const json& value) {
+  ep::set_type_property(name, property, value);
 }
-
-void StandInPackage::attach(const std::string& emitter, const std::string& type, double rate,
-                            double duration, double delay) {
-  if (auto it = emitters.find(emitter); it != emitters.end())
-    it->second.attached.push_back({type, rate, duration, delay});
+void EnginePackage::delete_type(const std::string& name) { ep::delete_type(name); }
+Emitter EnginePackage::create_emitter(const std::string& name, double x, double y,
+                                      double direction, bool flag, bool loop) {
+  return ep::create_emitter(name, x, y, direction, flag, loop);
 }
-
-void StandInPackage::set_emission_rate(const std::string& emitter, const std::string& type,
-                                       double rate) {
-  if (auto it = emitters.find(emitter); it != emitters.end())
-    for (auto& a : it->second.attached)
-      if (a.type == type) a.rate = rate;
+Emitter EnginePackage::get_emitter(const std::string& name) { return ep::find_emitter(name); }
+void EnginePackage::attach(const std::string& emitter, const std::string& type, double rate,
+                           double duration, double delay) {
+  ep::attach(emitter, type, rate, duration, delay);
 }
-
-void StandInPackage::start(const std::string& emitter, bool one_shot) {
-  if (auto it = emitters.find(emitter); it != emitters.end()) {
-    it->second.started = true;
-    it->second.one_shot = one_shot;
-    it->second.started_ms = engine::engine().now_ms();
-    ++it->second.starts;
-  }
+void EnginePackage::set_emission_rate(const std::string& emitter, const std::string& type,
+                                      double rate) {
+  ep::set_emission_rate(emitter, type, rate);
 }
-
-bool StandInPackage::is_active(const std::string& emitter) {
-  auto it = emitters.find(emitter);
-  if (it == emitters.end() || !it->second.started) return false;
-  const EmitterState& e = it->second;
-  if (e.loop && !e.one_shot) return true;
-  double end = 0;
-  for (const auto& a : e.attached) end = std::max(end, a.delay + a.duration);
-  return engine::engine().now_ms() < e.started_ms + end;
+void EnginePackage::start(const std::string& emitter, bool one_shot) {
+  ep::start(emitter, one_shot);
 }
-
-void StandInPackage::stop(const std::string& emitter) {
-  if (auto it = emitters.find(emitter); it != emitters.end()) it->second.started = false;
+bool EnginePackage::is_active(const std::string& emitter) { return ep::is_active(emitter); }
+void EnginePackage::stop(const std::string& emitter) { ep::stop(emitter); }
+void EnginePackage::clear(const std::string& emitter) { ep::clear(emitter); }
+void EnginePackage::delete_emitter(const std::string& emitter) { ep::delete_emitter(emitter); }
+void EnginePackage::follow(const std::string& emitter, const Emitter& target, double dx,
+                           double dy) {
+  ep::follow(emitter, target ? engine::Handle<engine::DisplayObject>(target)
+                             : engine::Handle<engine::DisplayObject>(),
+             dx, dy);
 }
-void StandInPackage::clear(const std::string&) {}
-void StandInPackage::delete_emitter(const std::string& emitter) {
-  auto it = emitters.find(emitter);
-  if (it == emitters.end()) return;
-  if (it->second.obj) it->second.obj->remove_self();
-  emitters.erase(it);
-}
-
-void StandInPackage::follow(const std::string& emitter, const Emitter& target, double dx,
-                            double dy) {
-  auto it = emitters.find(emitter);
-  if (it == emitters.end()) return;
-  it->second.target = target;
-  it->second.following = target != nullptr;
-  it->second.dx = dx;
-  it->second.dy = dy;
-}
-
-void StandInPackage::start_auto_update() {
-  if (auto_update) return;
-  auto_update = true;
-  std::weak_ptr<bool> alive = alive_;
-  engine::engine().add_phase_hook(engine::Phase::Particles, [this, alive](const engine::FrameInfo&) {
-    if (alive.lock()) update();
-  });
-}
-
-void StandInPackage::update() {
-  for (auto& [name, e] : emitters) {
-    if (!e.following || !e.obj) continue;
-    auto t = e.target.lock();
-    if (!t || t->is_removed()) continue;
-    engine::Vec2 c = t->local_to_content(0, 0);
-    c.x += e.dx;
-    c.y += e.dy;
-    if (auto p = e.obj->parent_ptr()) {
-      if (auto l = p->content_to_local(c.x, c.y)) {
-        // content_to_local gives the parent's own space; children sit in its child space.
-        e.obj->set_position(l->x, l->y);
-      }
-    }
-  }
-}
+void EnginePackage::start_auto_update() { ep::start_auto_update(); }
 
 }  // namespace runtime::lib_particles

@@ -45,29 +45,9 @@ class ParticlePackage {
   virtual void start_auto_update() = 0;
 };
 
-// A package that keeps the emitters' state and places (emission times, following, rates) but
-// draws no particles: it stands in until a drawing package is installed with set_package.
-class StandInPackage : public ParticlePackage {
+// The engine's particle package behind the interface.
+class EnginePackage : public ParticlePackage {
  public:
-  struct Attachment {
-    std::string type;
-    double rate = 0, duration = 0, delay = 0;
-  };
-  struct EmitterState {
-    Emitter obj;
-    bool loop = false;
-    std::vector<Attachment> attached;
-    bool started = false, one_shot = false;
-    double started_ms = 0;
-    int starts = 0;
-    std::weak_ptr<engine::DisplayObject> target;
-    bool following = false;
-    double dx = 0, dy = 0;
-  };
-  std::map<std::string, json> types;
-  std::map<std::string, EmitterState> emitters;
-  bool auto_update = false;
-
   void create_type(const std::string& name, const json& properties) override;
   void set_type_property(const std::string& name, const std::string& property,
                          const json& value) override;
@@ -86,14 +66,9 @@ class StandInPackage : public ParticlePackage {
   void delete_emitter(const std::string& emitter) override;
   void follow(const std::string& emitter, const Emitter& target, double dx, double dy) override;
   void start_auto_update() override;
-  // Moves following emitters to their targets (the per-frame update).
-  void update();
-
- private:
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// The package of the running engine (a stand-in until one is installed).
+// The package of the running engine (the engine's own unless another is installed).
 ParticlePackage& package();
 void set_package(std::shared_ptr<ParticlePackage> p);
 
