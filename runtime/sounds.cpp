@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/display/stage.h"
@@ -180,7 +181,7 @@ std::map<std::string, std::vector<std::string>> build_voice_groups() {
 
 AudioPort& audio() {
   auto& slot = engine::engine().service<AudioSlot>();
-  if (!slot.port) slot.port = std::make_shared<VirtualAudio>();
+  if (!slot.port) slot.port = std::make_shared<EngineAudio>();
   return *slot.port;
 }
 
@@ -205,6 +206,44 @@ void pause_play(const Play& p) {
 void resume_play(const Play& p) {
   if (play_is_current(p)) audio().resume(p.channel);
 }
+
+// ---- the engine's channels ----------------------------------------------------------------
+
+namespace ea = engine::audio;
+
+std::shared_ptr<void> EngineAudio::load(const std::string& file) {
+  ea::SoundId id = ea::load_sound(file);
+  if (!id) return nullptr;
+  return std::make_shared<ea::SoundId>(id);
+}
+void EngineAudio::reserve_channels(int n) { ea::reserve_channels(n); }
+int EngineAudio::find_free_channel() { return ea::find_free_channel(); }
+Play EngineAudio::play(int channel, const std::shared_ptr<void>& sound, int loops,
+                       double fade_in_ms, std::function<void()> on_end) {
+  if (!sound || channel < 1 || channel > kChannels) return {};
+  ea::PlayParams p;
+  p.channel = channel;
+  p.loops = loops;
+  p.fade_in_ms = fade_in_ms;
+  if (on_end) p.on_complete = [on_end](const ea::EndEvent&) { on_end(); };
+  ea::PlayId id = ea::play(*static_cast<ea::SoundId*>(sound.get()), p);
+  return {id.channel, id.id};
+}
+Play EngineAudio::current(int channel) const {
+  ea::PlayId id = ea::current_play(channel);
+  return {id.channel, id.id};
+}
+bool EngineAudio::is_playing(int channel) const { return ea::is_playing(channel); }
+bool EngineAudio::is_paused(int channel) const { return ea::is_paused(channel); }
+void EngineAudio::pause(int channel) { ea::pause(channel); }
+void EngineAudio::resume(int channel) { ea::resume(channel); }
+void EngineAudio::stop(int channel) { ea::stop(channel); }
+void EngineAudio::fade_out(int channel, double ms) { ea::fade_out(channel, ms); }
+void EngineAudio::set_volume(int channel, double v) { ea::set_volume(channel, v); }
+double EngineAudio::volume(int channel) const { return ea::volume(channel); }
+void EngineAudio::set_master_volume(double v) { ea::set_master_volume(v); }
+double EngineAudio::master_volume() const { return ea::master_volume(); }
+void EngineAudio::set_pitch(int channel, double pitch) { ea::set_pitch(channel, pitch); }
 
 // ---- the virtual mixer ---------------------------------------------------------------------
 

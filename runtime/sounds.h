@@ -55,8 +55,29 @@ class AudioPort {
   virtual void set_pitch(int channel, double pitch) = 0;
 };
 
-// The audio of the running engine: the one installed, else a silent virtual mixer whose sounds
-// last length_ms (files that do not exist load as nothing).
+// The engine's audio channels behind the interface.
+class EngineAudio : public AudioPort {
+ public:
+  std::shared_ptr<void> load(const std::string& file) override;
+  void reserve_channels(int n) override;
+  int find_free_channel() override;
+  Play play(int channel, const std::shared_ptr<void>& sound, int loops, double fade_in_ms,
+            std::function<void()> on_end) override;
+  Play current(int channel) const override;
+  bool is_playing(int channel) const override;
+  bool is_paused(int channel) const override;
+  void pause(int channel) override;
+  void resume(int channel) override;
+  void stop(int channel) override;
+  void fade_out(int channel, double ms) override;
+  void set_volume(int channel, double v) override;
+  double volume(int channel) const override;
+  void set_master_volume(double v) override;
+  double master_volume() const override;
+  void set_pitch(int channel, double pitch) override;
+};
+
+// The audio of the running engine: the one installed, else the engine's channels.
 AudioPort& audio();
 void set_audio(std::shared_ptr<AudioPort> port);
 
@@ -67,7 +88,8 @@ void fade_play(const Play& p, double ms);
 void pause_play(const Play& p);
 void resume_play(const Play& p);
 
-// A silent mixer on the engine's clock: a play ends after its sound's length times its plays.
+// A silent mixer on the engine's clock whose sounds last what length_of says: a play ends after
+// its sound's length times its plays. Tests install it to play sounds that have no files.
 class VirtualAudio : public AudioPort {
  public:
   // The length of a file's sound in ms, or nothing when it cannot be loaded. Default: files in
