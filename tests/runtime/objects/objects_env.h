@@ -19,5 +19,8 @@ struct ObjectsEnv : RuntimeEnv {
     if (load_sounds) runtime::sounds::load();
   }
   void advance(double ms) { engine::engine().advance(ms); }
+  // Time since this environment's engine started.
+  double engine_ms() const { return engine::engine().now_ms() - start_ms; }
+  double start_ms = engine::engine().now_ms();
   runtime::sounds::Module& sounds() { return *runtime::sounds::module(); }
 };
