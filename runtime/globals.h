@@ -11,6 +11,9 @@ class LibAdsV2;
 }
 
 namespace runtime {
+namespace sounds {
+class Module;
+}
 
 using json = nlohmann::json;
 
@@ -36,6 +39,8 @@ struct Globals {
   double screenOriginY = 0;
   // The ad mediation core, made at start-up; it lives as long as the app.
   std::shared_ptr<lib_ads::LibAdsV2> lib_ads;
+  // The sound module, loaded by the start-up once the session exists.
+  std::shared_ptr<sounds::Module> sounds;
 };
 
 // The one globals record.

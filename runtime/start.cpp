@@ -7,9 +7,12 @@
 #include "engine/particles/particles.h"
 #include "runtime/globals.h"
 #include "runtime/lib_overlay.h"
+#include "runtime/lib_particles.h"
 #include "runtime/lib_system_ui.h"
 #include "runtime/neighbours.h"
+#include "runtime/sounds.h"
 #include "runtime/utils.h"
+#include "shaders/preload_shaders.h"
 
 namespace runtime {
 namespace {
@@ -57,7 +60,10 @@ void second_half() {
       neighbours::load_banner_policy();
   });
   step("lib_ads", [] { neighbours::load_lib_ads(); });
-  step("sounds", [&h] { call(h.load_sounds); });
+  step("sounds", [&h] {
+    if (h.load_sounds) h.load_sounds();
+    else sounds::load();
+  });
   step("suffix", [] { globals().suffix = utils::getSuffix().suffix; });
   step("overlay", [] { lib_overlay::load(); });
   step("popups", [&h] { call(h.init_popups); });
@@ -134,10 +140,16 @@ void start_app(const StartOptions& options) {
     globals().mivoka_settings = settings::build(env);
   });
   engine::log_line(start_banner(options.engine_build));
-  step("particles", [&h] { call(h.start_particles); });
+  step("particles", [&h] {
+    if (h.start_particles) h.start_particles();
+    else lib_particles::package().start_auto_update();
+  });
   step("errors", [] { utils::handleErrors(); });
   step("random", [] { engine::engine().random().seed(static_cast<uint64_t>(utils::epoch_now())); });
-  step("filters", [&h] { call(h.register_filters); });
+  step("filters", [&h] {
+    if (h.register_filters) h.register_filters();
+    else shaders::preload_shaders();
+  });
   step("system_ui", [&] {
     lib_system_ui::load(options.env.platform_name, options.env.android_api);
   });

@@ -15,6 +15,10 @@
 #include "engine/display/display.h"
 #include "engine/files/files.h"
 
+namespace engine {
+class DisplayObject;
+}
+
 namespace runtime::utils {
 
 using json = nlohmann::json;
@@ -153,6 +157,10 @@ struct State {
   double inset_top = 0, inset_left = 0, inset_bottom = 0, inset_right = 0;
   // The screen's actual content size (letterbox margins included).
   double actual_width = 480, actual_height = 320;
+  // Put here by the banner-aware positioning when it is loaded: the banner height in content
+  // units, and the check that moves an object below the banner (absent until then).
+  double banner_drag_offset = 50;
+  std::function<void(engine::DisplayObject& obj, double offset_y)> check_object_position;
 };
 // The utilities' state of the running engine.
 State& state();
