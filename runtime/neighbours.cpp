@@ -1,6 +1,7 @@
 #include "runtime/neighbours.h"
 
 #include "lib_ads/lib_ads_v2.h"
+#include "lib_ads/lib_banners_logic.h"
 #include "runtime/globals.h"
 #include "runtime/utils.h"
 
@@ -16,7 +17,7 @@ std::shared_ptr<RemoteConfig> new_config() {
   return c;
 }
 
-void load_banner_policy() { utils::debug_line("LIB_BANNERS_LOGIC", "not loaded: ads off"); }
+void load_banner_policy() { lib_ads::load_banners_logic(); }
 
 void load_lib_ads() { globals().lib_ads = lib_ads::new_lib_ads(); }
 

@@ -16,7 +16,7 @@ struct RemoteConfig {
 };
 std::shared_ptr<RemoteConfig> new_config();
 
-// Loads the banner policy (`lib_banners_logic`); the stand-in installs no check_show_banner.
+// Loads the banner policy (`lib_banners_logic`): it installs check_show_banner.
 void load_banner_policy();
 // Loads the ad mediation core into the global `lib_ads`; it starts itself 1000 ms later.
 void load_lib_ads();

@@ -10,13 +10,8 @@
 #include "engine/core/log.h"
 #include "engine/device/device.h"
 #include "engine/files/files.h"
-#include "engine/render/capture.h"
-#if __has_include("engine/input/input.h")
 #include "engine/input/input.h"
-#define MIVOKA_HAS_INPUT 1
-#else
-#define MIVOKA_HAS_INPUT 0
-#endif
+#include "engine/render/capture.h"
 
 namespace engine::app {
 
@@ -30,10 +25,8 @@ std::vector<std::function<void(render::Renderer&)>>& start_hooks() {
   return hooks;
 }
 
-// The input layer takes touches, keys and system events; a build without it still lets key and
-// system listeners hear them on the engine's events.
+// The input layer takes touches, keys and system events.
 void default_sink(const AppInput& in) {
-#if MIVOKA_HAS_INPUT
   auto& input = engine::input();
   switch (in.kind) {
     case AppInput::Kind::Touch:
@@ -46,13 +39,6 @@ void default_sink(const AppInput& in) {
       input.system(in.name);
       break;
   }
-#else
-  auto& ev = engine::engine().events();
-  if (in.kind == AppInput::Kind::Key)
-    ev.dispatch({{"name", "key"}, {"keyName", in.name}, {"phase", in.phase}});
-  else if (in.kind == AppInput::Kind::System)
-    ev.dispatch({{"name", "system"}, {"type", in.name}});
-#endif
 }
 
 void deliver(const AppInput& in) {

@@ -97,9 +97,9 @@ struct WaterfallEnv : AdsEnv {
 
   // Starts the library on these hooks (no download due) and runs the clock until every
   // provider has started, without letting any unit's first preload fire.
-  lib_ads::LibAdsV2& start(json hooks, json extra = json::object()) {
+  lib_ads::LibAdsV2& start(json hooks, json extra = json::object(), const std::string& store = "play") {
     for (auto& h : hooks) net(h["p"].get<std::string>());
-    write_doc(lib_ads::kSettingsFile, doc_with("play", std::move(hooks), std::move(extra)));
+    write_doc(lib_ads::kSettingsFile, doc_with(store, std::move(hooks), std::move(extra)));
     write_doc(lib_ads::kDataFile, {{"last_update", static_cast<long long>(now())}});
     c = core();
     advance(1000);  // the start timer

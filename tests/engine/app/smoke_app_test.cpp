@@ -3,7 +3,9 @@
 
 #include <set>
 
+#include "engine/app/desktop.h"
 #include "engine/app/window.h"
+#include "engine/input/input.h"
 #include "engine/render/texture.h"
 #include "runtime/app_main.h"
 #include "support/test_env.h"
@@ -30,6 +32,37 @@ TEST(SmokeApp, HeadlessSixtyFramesWriteAScreenshotThatIsNotBlank) {
   for (size_t i = 0; i + 3 < px->rgba.size(); i += 4 * 97)
     colours.insert(px->rgba[i] | px->rgba[i + 1] << 8 | px->rgba[i + 2] << 16);
   EXPECT_GT(colours.size(), 3u);
+}
+
+TEST(SmokeApp, WindowEventsReachTheInputLayerAndCloseEndsTheLoop) {
+  if (!engine::app::gl_available()) GTEST_SKIP() << "no GL ES context here";
+  testenv::Fresh env;
+  engine::app::AppOptions o;
+  o.headless = true;
+  o.frames = 600;  // the close event ends the run long before
+  o.width = 480;
+  o.height = 320;
+  std::vector<std::string> keys, system;
+  int frames = 0;
+  int code = engine::app::run_app(o, [&] {
+    engine::input().add_key_listener([&](const engine::KeyEvent& k) {
+      keys.push_back(k.name + ":" + k.phase());
+      return true;
+    });
+    engine::input().add_system_listener([&](const std::string& t) { system.push_back(t); });
+    engine::engine().frames().add([&](const engine::FrameEvent&) { ++frames; });
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&e);
+    e = {};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(keys, std::vector<std::string>{"back:down"});
+  EXPECT_EQ(system, std::vector<std::string>{"exit"});
+  EXPECT_LT(frames, 10);
 }
 
 TEST(SmokeApp, CommandLineTakesTheOptionsAndRefusesBadOnes) {
