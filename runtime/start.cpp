@@ -4,6 +4,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/device/device.h"
+#include "engine/display/display.h"
 #include "engine/input/input.h"
 #include "engine/particles/particles.h"
 #include "engine/scene/scene.h"
@@ -29,7 +30,19 @@ void call(const std::function<void()>& f) {
 void end_app() { engine::device::request_exit(); }
 
 // The first scene while the app registers no title scene of its own: an empty "menu".
-class EmptyMenu : public engine::Scene {};
+// It shows a plain ground and the app's name, so a window is never left black.
+class EmptyMenu : public engine::Scene {
+ public:
+  void on_create(const engine::SceneEvent&) override {
+    auto* v = view();
+    if (!v) return;
+    auto ground = engine::display::new_rect(v, 240, 160, 704, 360);
+    ground->set_fill(engine::Paint::linear({{0, {0.45, 0.72, 0.95}}, {1, {0.2, 0.45, 0.75}}}));
+    auto title = engine::display::new_text(v, setting<std::string>("appName", ""), 240, 160,
+                                           {"FredokaOne-Regular", 30});
+    title->set_text_color(1, 1, 1);
+  }
+};
 
 // Hooks left empty fall back to what the engine offers itself.
 void default_hooks(AppHooks& h) {
