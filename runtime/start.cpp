@@ -4,7 +4,10 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/device/device.h"
+#include "engine/display/display.h"
+#include "engine/input/input.h"
 #include "engine/particles/particles.h"
+#include "engine/scene/scene.h"
 #include "runtime/globals.h"
 #include "runtime/lib_overlay.h"
 #include "runtime/lib_particles.h"
@@ -29,20 +32,46 @@ void call(const std::function<void()>& f) {
 
 void end_app() { engine::device::request_exit(); }
 
+// The first scene while the app registers no title scene of its own: an empty "menu".
+// It shows a plain ground and the app's name, so a window is never left black.
+class EmptyMenu : public engine::Scene {
+ public:
+  void on_create(const engine::SceneEvent&) override {
+    auto* v = view();
+    if (!v) return;
+    auto ground = engine::display::new_rect(v, 240, 160, 704, 360);
+    ground->set_fill(engine::Paint::linear({{0, {0.45, 0.72, 0.95}}, {1, {0.2, 0.45, 0.75}}}));
+    auto title = engine::display::new_text(v, setting<std::string>("appName", ""), 240, 160,
+                                           {"FredokaOne-Regular", 30});
+    title->set_text_color(1, 1, 1);
+  }
+};
+
 // Hooks left empty fall back to what the engine offers itself.
 void default_hooks(AppHooks& h) {
   if (!h.exit_app) h.exit_app = end_app;
+  if (!h.current_scene) h.current_scene = [] { return engine::scenes().current_name(); };
+  if (!h.scene_back)
+    h.scene_back = [] {
+      auto* handler = dynamic_cast<BackButtonHandler*>(engine::scenes().current());
+      if (!handler) return false;
+      handler->onBackButtonPressed();
+      return true;
+    };
+  if (!h.goto_scene)
+    h.goto_scene = [](const std::string& name, const std::string& effect, int time) {
+      engine::SceneOptions o;
+      o.effect = effect;
+      o.time = time;
+      engine::scenes().goto_scene(name, o);
+    };
   if (!h.start_particles) h.start_particles = [] { engine::particles::start_auto_update(); };
   if (!h.get_master_volume) h.get_master_volume = [] { return engine::audio::master_volume(); };
   if (!h.set_master_volume) h.set_master_volume = [](double v) { engine::audio::set_master_volume(v); };
   if (!utils::state().request_exit) utils::state().request_exit = end_app;
-  engine::engine().events().add(
-      "system",
-      [](const json& e) {
-        if (e.value("type", std::string()) == "resume") lib_system_ui::on_resume();
-        return false;
-      },
-      &start_state());
+  engine::input().add_system_listener([](const std::string& type) {
+    if (type == "resume") lib_system_ui::on_resume();
+  });
 }
 
 void second_half() {
@@ -72,17 +101,14 @@ void second_half() {
     globals().effect_time = 300;
   });
   step("menu", [&h] {
+    if (!engine::scenes().has_scene("menu"))
+      engine::scenes().register_scene("menu", [] { return std::make_shared<EmptyMenu>(); });
     if (h.goto_scene) h.goto_scene("menu", globals().effect_next, globals().effect_time);
   });
   step("key_listener", [&st] {
     st.key_listener = true;
-    // Keys arrive as "key" events until an input layer takes them over.
-    engine::engine().events().add(
-        "key",
-        [](const json& e) {
-          return key_listener(e.value("phase", std::string()), e.value("keyName", std::string()));
-        },
-        &st);
+    engine::input().add_key_listener(
+        [](const engine::KeyEvent& e) { return key_listener(e.phase(), e.name); });
   });
   st.second_half_done = true;
 }

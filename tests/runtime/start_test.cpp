@@ -2,6 +2,8 @@
 
 #include "engine/device/alerts.h"
 #include "engine/device/device.h"
+#include "engine/input/input.h"
+#include "engine/scene/scene.h"
 #include "runtime/lib_system_ui.h"
 #include "runtime/start.h"
 #include "runtime/utils.h"
@@ -216,9 +218,7 @@ TEST(Start, ExitAlertThroughTheDevice) {
   engine::engine().advance(300);
   EXPECT_TRUE(engine::device::status_bar_hidden());
   EXPECT_EQ(engine::device::system_ui(), "immersiveSticky");
-  // Keys come as the engine's "key" events.
-  EXPECT_TRUE(engine::engine().events().dispatch(
-      {{"name", "key"}, {"keyName", "back"}, {"phase", "down"}}));
+  engine::input().key("back", true);
   auto open = engine::device::open_alerts();
   ASSERT_EQ(open.size(), 1u);
   EXPECT_EQ(open[0].title, "Confirmation");
@@ -227,9 +227,42 @@ TEST(Start, ExitAlertThroughTheDevice) {
   engine::engine().advance(50);
   EXPECT_FALSE(engine::device::exit_requested());
   EXPECT_EQ(engine::device::system_ui(), "immersiveSticky");
-  engine::engine().events().dispatch({{"name", "key"}, {"keyName", "back"}, {"phase", "down"}});
+  engine::input().key("back", true);
   ASSERT_TRUE(engine::device::answer_alert(engine::device::open_alerts().at(0).id, 1));
   engine::engine().advance(50);
   EXPECT_TRUE(engine::device::exit_requested());
+  runtime::reset_globals();
+}
+
+namespace {
+struct HookedScene : engine::Scene, runtime::BackButtonHandler {
+  int* calls;
+  explicit HookedScene(int* c) : calls(c) {}
+  void onBackButtonPressed() override { ++*calls; }
+};
+}  // namespace
+
+TEST(Start, RealScenesEmptyMenuAndBackKey) {
+  testenv::Fresh env;
+  runtime::reset_globals();
+  int hook_calls = 0;
+  engine::scenes().register_scene("scene_medals", [] { return std::make_shared<engine::Scene>(); });
+  engine::scenes().register_scene("scene_game",
+                                  [&] { return std::make_shared<HookedScene>(&hook_calls); });
+  runtime::start_app({});
+  engine::engine().advance(700);
+  EXPECT_EQ(engine::scenes().current_name(), "menu");
+  engine::scenes().goto_scene("scene_game");
+  engine::engine().advance(400);
+  engine::input().key("back", true);
+  EXPECT_EQ(hook_calls, 1);
+  EXPECT_EQ(engine::scenes().current_name(), "scene_game");
+  engine::scenes().goto_scene("scene_medals");
+  engine::engine().advance(400);
+  engine::input().key("back", true);
+  engine::input().key("back", false);
+  engine::engine().advance(400);
+  EXPECT_EQ(engine::scenes().current_name(), "menu");
+  EXPECT_TRUE(engine::device::open_alerts().empty());
   runtime::reset_globals();
 }
