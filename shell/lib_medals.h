@@ -8,6 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/display/display.h"
+#include "runtime/lib_object.h"
+#include "shell/lib_interface.h"
+
 namespace shell::lib_medals {
 
 using json = nlohmann::json;
@@ -55,5 +59,63 @@ json get_medal_image(int id);
 int count_medals(std::optional<int> tier);
 // The count bar's total for a count: the threshold of the next tier, 30 once gold is reached.
 int next_total(int count);
+
+// ---- count bar and medal blocks ----------------------------------------------------------------
+
+struct CountBarParams {
+  double x = 0, y = 0;
+  engine::Group* group = nullptr;
+  std::optional<double> value;
+  std::optional<double> total;
+  double speed = 0.1;
+  std::optional<engine::Color> font_color;  // 0..1
+};
+
+// The bar of a block: how far the count is toward the next medal, with "value/total" over it.
+class CountBar : public runtime::GameObject {
+ public:
+  using runtime::GameObject::GameObject;
+  CountBarParams opts;
+  double total = 0, value_orig = 0, value_cnt = 0, value = 0, value_percent = 0;
+  void create();
+  void set_value_calc(std::optional<double> value, std::optional<double> total,
+                      bool instant = false);
+  void set_value_percent(std::optional<double> percent, bool instant = false);
+  std::shared_ptr<engine::Text> title() const;
+  std::shared_ptr<engine::DisplayObject> fill() const { return item("fill"); }
+};
+std::shared_ptr<CountBar> new_progressbar(const CountBarParams& params);
+
+struct MedalsBlockParams {
+  std::optional<int> id;
+  std::string scene_name;  // turned into its medal id when id is absent
+  bool popup_mode = false;
+  double x = 0, y = 0;
+  engine::Group* group = nullptr;
+};
+
+// A minigame's three medal slots, its reached medals (hidden until shown) and its count bar.
+class MedalsBlock : public runtime::GameObject, public Enableable {
+ public:
+  using runtime::GameObject::GameObject;
+  MedalsBlockParams opts;
+  bool popup_mode = false;
+  std::optional<int> id;
+  int value = 0;
+  std::vector<std::string> new_medals;
+  std::optional<bool> is_enabled;
+  void create();
+  // Pops every reached medal in, from delay ms on, 150 ms apart; returns their number.
+  int show_new_medals(std::optional<double> delay = std::nullopt);
+  void enable(bool flag) override { is_enabled = flag; }
+  void bounce(const std::shared_ptr<engine::DisplayObject>& medal);
+  bool touch(const std::shared_ptr<engine::DisplayObject>& medal, const engine::TouchEvent& e);
+  void on_destroy() override;
+  std::shared_ptr<CountBar> progress_bar() const;
+};
+std::shared_ptr<MedalsBlock> new_medals_block(const MedalsBlockParams& params);
+
+// Destroys the star emitter the blocks share.
+void on_destroy();
 
 }  // namespace shell::lib_medals
