@@ -220,6 +220,60 @@ struct SeparatorOptions {
 };
 std::shared_ptr<Separator> new_separator(const SeparatorOptions& opts);
 
+// The module's own image button: one image per look or three slices, an icon, a label, and a
+// toggle mode.
+struct SliceDef {
+  std::string file;
+  double width = 0, height = 0;
+};
+struct ThreeSlices {
+  SliceDef left, middle;
+  std::optional<SliceDef> right;
+};
+struct OwnButtonOptions {
+  std::string defaultFile, overFile;           // single images
+  std::optional<ThreeSlices> default3, over3;  // three slices instead
+  double width = 0, height = 0;
+  std::optional<double> min_width;
+  std::optional<std::string> label;
+  double label_x_offset = 0, label_y_offset = 0;
+  std::optional<double> label_max_width;
+  std::optional<std::string> align_icon;  // "right" or another side
+  double icon_spacing = 3;
+  std::string font = "OpenSans-Bold";
+  double fontSize = 12;
+  engine::Color label_default{1, 1, 1, 1};
+  std::optional<engine::Color> label_over;
+  std::string default_icon, over_icon;
+  std::optional<double> icon_width, icon_height;
+  double icon_x = 0, icon_y = 0;
+  bool is_toggle = false, state = false;
+  bool no_touch = false;
+  double x = 0, y = 0;
+  engine::Group* group = nullptr;
+  json data;
+  std::function<void(const engine::TouchEvent&)> onPress, onMove, onRelease, onEvent;
+};
+
+class OwnButton : public runtime::GameObject {
+ public:
+  using runtime::GameObject::GameObject;
+  OwnButtonOptions params;
+  std::string create_mode = "image";
+  std::string state = "default";
+  bool is_toggle = false, is_enabled = true, toggle_state = false;
+  std::string label;
+  void set_label(const std::string& text);
+  void align(std::optional<double> width = std::nullopt);
+  void align_icon(const std::string& side, double spacing = 3);
+  void set_state(const std::string& look);
+  void setEnabled(bool flag) { is_enabled = flag; }
+  bool touch(const engine::TouchEvent& e);
+  void set_toggle_state(bool s);
+  bool get_toggle_state() const { return toggle_state; }
+};
+std::shared_ptr<OwnButton> new_button(const OwnButtonOptions& opts);
+
 // A centred floating notice with a shadow.
 void show_osd_info(const json& text, bool raw = false, std::optional<double> size = std::nullopt);
 // True when ads are on and the ad mediation has a rewarded video ready for the placement.

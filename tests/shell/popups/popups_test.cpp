@@ -335,3 +335,44 @@ TEST_F(PopupsTest, ScreenshotsOfEachKind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OwnButton, ToggleFlipsOnlyOnAReleaseInsideAndADisabledButtonLetsTouchesPass) {
+  ShellEnv env;
+  using namespace shell::lib_popups;
+  int released = 0, below = 0;
+  auto under = engine::display::new_rect(nullptr, 240, 160, 200, 200);
+  under->add_touch_listener([&](const engine::TouchEvent&) { return ++below, true; });
+  OwnButtonOptions o;
+  o.defaultFile = "images/popups/b.png";
+  o.width = 60;
+  o.height = 40;
+  o.x = 240;
+  o.y = 160;
+  o.is_toggle = true;
+  o.onRelease = [&](const engine::TouchEvent&) { ++released; };
+  auto b = new_button(o);
+  env.h.drag({{240, 160}, {400, 300}}, 50);  // released outside: keeps its state
+  EXPECT_FALSE(b->get_toggle_state());
+  env.h.tap(240, 160);
+  EXPECT_TRUE(b->get_toggle_state());
+  EXPECT_EQ(b->state, "over");
+  engine::input().touch(engine::TouchPhase::Began, 0, 240, 160);
+  engine::input().touch(engine::TouchPhase::Cancelled, 0, 240, 160);
+  EXPECT_FALSE(b->get_toggle_state());  // a cancel inside flips, but runs no release
+  EXPECT_EQ(released, 1);
+  EXPECT_EQ(below, 0);
+  b->setEnabled(false);
+  env.h.tap(240, 160);
+  EXPECT_GT(below, 0);
+
+  OwnButtonOptions s;
+  s.default3 = ThreeSlices{{"images/popups/l.png", 10, 40}, {"images/popups/m.png", 5, 40}, {}};
+  auto three = new_button(s);
+  EXPECT_NEAR(three->item("default_middle")->width(), 50, 1e-9);
+  EXPECT_NEAR(three->item("default_right")->x() - three->item("default_left")->x(), 50, 1e-9);
+  EXPECT_EQ(three->item("default_right")->x_scale(), -1);
+}
+
+}  // namespace
