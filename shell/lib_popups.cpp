@@ -1,7 +1,7 @@
 #include "shell/lib_popups.h"
 
 #include <cmath>
-#include <regex>
+#include <cctype>
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
@@ -508,13 +508,18 @@ void set_grayscale(engine::DisplayObject* object, bool flag) {
 }
 
 std::string comma_value(const json& value) {
-  std::string s = value.is_string() ? value.get<std::string>() : runtime::utils::text_form(value);
-  static const std::regex re(R"(^(-?\d+)(\d{3}))");
-  for (;;) {
-    std::string next = std::regex_replace(s, re, "$1 $2", std::regex_constants::format_first_only);
-    if (next == s) return s;
-    s = next;
+  const std::string s =
+      value.is_string() ? value.get<std::string>() : runtime::utils::text_form(value);
+  // The leading run of digits (after an optional minus) is grouped by threes from its right.
+  const size_t first = !s.empty() && s[0] == '-' ? 1 : 0;
+  size_t end = first;
+  while (end < s.size() && std::isdigit(static_cast<unsigned char>(s[end]))) ++end;
+  std::string out = s.substr(0, first);
+  for (size_t i = first; i < end; ++i) {
+    if (i > first && (end - i) % 3 == 0) out += ' ';
+    out += s[i];
   }
+  return out + s.substr(end);
 }
 
 }  // namespace shell::lib_popups
