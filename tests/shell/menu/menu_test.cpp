@@ -137,6 +137,8 @@ TEST(Menu, BackKeyClosesAPopupFirstThenAsksToExit) {
   auto& st = runtime::start_state();
   st.options.env.platform_name = "Android";
   st.key_listener = true;
+  st.hooks.popups_back = [] { return shell::lib_popups::on_back_button_pressed(); };
+  st.hooks.current_scene = [] { return engine::scenes().current_name(); };
   shell::lib_popups::show_popup("rate_dialog", {});
   env.advance(400);
   EXPECT_TRUE(runtime::key_listener("down", "back"));
