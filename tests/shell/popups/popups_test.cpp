@@ -15,7 +15,7 @@ using json = nlohmann::json;
 struct FakeAds : lib_ads::LibAdsV2 {
   bool will_show = false;
   std::vector<double> shown_at;
-  bool check_will_show_interstitial(const std::string&) override { return will_show; }
+  bool check_will_show_interstitial(const std::string&, bool) override { return will_show; }
   bool show_interstitial(const std::string&, bool, bool, bool) override {
     shown_at.push_back(engine::engine().now_ms());
     return true;
