@@ -16,6 +16,9 @@
 #include "runtime/sounds.h"
 #include "runtime/utils.h"
 #include "shaders/preload_shaders.h"
+#include "shell/lib_popups.h"
+#include "shell/menu.h"
+#include "shell/scene_game_placeholder.h"
 
 namespace runtime {
 namespace {
@@ -50,6 +53,10 @@ class EmptyMenu : public engine::Scene {
 // Hooks left empty fall back to what the engine offers itself.
 void default_hooks(AppHooks& h) {
   if (!h.exit_app) h.exit_app = end_app;
+  // The popup layer lies on the stage above the scenes and the letterbox bars.
+  if (!h.init_popups)
+    h.init_popups = [] { shell::lib_popups::init({engine::stage().layer("popups").get(), {}, {}}); };
+  if (!h.popups_back) h.popups_back = [] { return shell::lib_popups::on_back_button_pressed(); };
   if (!h.current_scene) h.current_scene = [] { return engine::scenes().current_name(); };
   if (!h.scene_back)
     h.scene_back = [] {
@@ -101,6 +108,8 @@ void second_half() {
     globals().effect_time = 300;
   });
   step("menu", [&h] {
+    shell::menu::register_scene();
+    shell::scene_game_placeholder::register_scene();
     if (!engine::scenes().has_scene("menu"))
       engine::scenes().register_scene("menu", [] { return std::make_shared<EmptyMenu>(); });
     if (h.goto_scene) h.goto_scene("menu", globals().effect_next, globals().effect_time);
@@ -113,12 +122,16 @@ void second_half() {
   st.second_half_done = true;
 }
 
+}  // namespace
+
 bool is_back_key(const std::string& key) {
   const auto& env = start_state().options.env;
   if (key == "back" && (env.platform_name == "Android" || env.platform_name == "WinPhone"))
     return true;
   return env.simulator && key == "q";
 }
+
+namespace {
 
 void back_key_down() {
   auto& h = start_state().hooks;

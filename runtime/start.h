@@ -63,6 +63,9 @@ StartState& start_state();
 void start_app(const StartOptions& options = {});
 // The key listener: phase "down"/"up" and the key's name; true consumes the key.
 bool key_listener(const std::string& phase, const std::string& key);
+// True for the back key of the running device: "back" on Android and Windows Phone, "q" in the
+// simulator.
+bool is_back_key(const std::string& key);
 // The start banner line.
 std::string start_banner(const std::string& engine_build);
 

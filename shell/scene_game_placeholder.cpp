@@ -1,0 +1,58 @@
+#include "shell/scene_game_placeholder.h"
+
+#include "engine/scene/scene.h"
+#include "engine/widgets/button.h"
+#include "runtime/globals.h"
+#include "runtime/lib_object.h"
+
+namespace shell::scene_game_placeholder {
+namespace {
+
+class PlaceholderScene : public engine::Scene {
+ public:
+  void on_create(const engine::SceneEvent&) override {
+    auto root = runtime::new_object({}, view());
+    root->name = "scene_game";
+    root_ = root;
+    namespace d = engine::display;
+    auto bg = d::new_rect(root.get(), 240, 160, 704, 360);
+    bg->set_fill_color(0.93, 0.86, 0.66);
+    root->items["background"] = bg;
+    auto title = d::new_text(root.get(), "The shop opens soon", 240, 140,
+                             {"FredokaOne-Regular", 24, 0, engine::TextAlign::Center});
+    title->set_text_color(0.38, 0.16, 0.7);
+    root->items["title"] = title;
+    engine::ButtonDef home;
+    home.label = "Home";
+    home.width = 100;
+    home.height = 36;
+    home.corner_radius = 8;
+    home.x = 240;
+    home.y = 200;
+    home.on_release = [](const engine::TouchEvent&) {
+      engine::SceneOptions o;
+      o.effect = runtime::globals().effect_next;
+      o.time = runtime::globals().effect_time;
+      engine::scenes().goto_scene("menu", o);
+    };
+    auto b = engine::new_button(root.get(), home);
+    b->name = "button_home";
+    root->items["button_home"] = b;
+  }
+  void on_destroy(const engine::SceneEvent&) override {
+    if (auto r = root_.lock()) r->destroy();
+  }
+
+ private:
+  std::weak_ptr<runtime::GameObject> root_;
+};
+
+}  // namespace
+
+void register_scene() {
+  auto& m = engine::scenes();
+  if (m.has_scene("scene_game")) return;
+  m.register_scene("scene_game", [] { return std::make_shared<PlaceholderScene>(); });
+}
+
+}  // namespace shell::scene_game_placeholder
