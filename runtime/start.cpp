@@ -19,6 +19,7 @@
 #include "shell/lib_popups.h"
 #include "shell/menu.h"
 #include "shell/scene_game_placeholder.h"
+#include "shell/shell_wiring.h"
 
 namespace runtime {
 namespace {
@@ -110,6 +111,7 @@ void second_half() {
   step("menu", [&h] {
     shell::menu::register_scene();
     shell::scene_game_placeholder::register_scene();
+    shell::wire();
     if (!engine::scenes().has_scene("menu"))
       engine::scenes().register_scene("menu", [] { return std::make_shared<EmptyMenu>(); });
     if (h.goto_scene) h.goto_scene("menu", globals().effect_next, globals().effect_time);

@@ -38,6 +38,19 @@ class PlaceholderScene : public engine::Scene {
     auto b = engine::new_button(root.get(), home);
     b->name = "button_home";
     root->items["button_home"] = b;
+    engine::ButtonDef medals = home;
+    medals.label = "Medals";
+    medals.x = 240;
+    medals.y = 250;
+    medals.on_release = [](const engine::TouchEvent&) {
+      engine::SceneOptions o;
+      o.effect = runtime::globals().effect_next;
+      o.time = runtime::globals().effect_time;
+      engine::scenes().goto_scene("scene_medals", o);
+    };
+    auto m = engine::new_button(root.get(), medals);
+    m->name = "button_medals";
+    root->items["button_medals"] = m;
   }
   void on_destroy(const engine::SceneEvent&) override {
     if (auto r = root_.lock()) r->destroy();
