@@ -90,6 +90,19 @@ void show_popup(const std::string& kind, const PopupCallbacks& callbacks) {
 
 bool& rate_mode() { return kit().rate_mode; }
 
+bool take_release(const ButtonEvent& e) {
+  auto& target = *e.target;
+  if (e.phase == engine::TouchPhase::Began) {
+    if (auto obj = target.object.lock()) engine::input().set_focus(obj.get(), e.id);
+    target.isFocus = true;
+    return false;
+  }
+  if (!target.isFocus || e.phase == engine::TouchPhase::Moved) return false;
+  if (e.id >= 0) engine::input().release_focus(e.id);
+  target.isFocus = false;
+  return e.phase != engine::TouchPhase::Cancelled;
+}
+
 // ---- the interface ------------------------------------------------------------------------------
 
 std::shared_ptr<Interface> new_interface(const std::optional<ButtonDefs>& buttons,
@@ -198,16 +211,8 @@ void Interface::pop_button(const std::string& name, std::function<void()> callba
 }
 
 bool Interface::default_handler(const ButtonEvent& e) {
+  if (!take_release(e)) return true;
   auto& target = *e.target;
-  if (e.phase == engine::TouchPhase::Began) {
-    if (auto obj = target.object.lock()) engine::input().set_focus(obj.get(), e.id);
-    target.isFocus = true;
-    return true;
-  }
-  if (!target.isFocus || e.phase == engine::TouchPhase::Moved) return true;
-  if (e.id >= 0) engine::input().release_focus(e.id);
-  target.isFocus = false;
-  if (e.phase == engine::TouchPhase::Cancelled) return true;
 
   const std::string name = target.name;
   debug("pressed: " + name);

@@ -60,6 +60,9 @@ struct ButtonEvent {
 using ButtonHandler = std::function<bool(const ButtonEvent&)>;
 // A made-up release of a button: phase "ended", isFocus set.
 ButtonEvent made_up_release(const std::string& name, bool is_back_button);
+// Follows a button's touch: takes the focus when it begins and lets it go when it ends. True only
+// for a release of a touch the button held (the moment a button acts).
+bool take_release(const ButtonEvent& e);
 
 // The two corner buttons every minigame (and the medals scene) hands to new_interface.
 ButtonDefs minigame_buttons();

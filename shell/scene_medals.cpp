@@ -233,16 +233,8 @@ void MedalsScene::onBackButtonPressed() {
 }
 
 bool MedalsScene::button_handler(const lib_interface::ButtonEvent& e) {
+  if (!lib_interface::take_release(e)) return true;
   auto& target = *e.target;
-  if (e.phase == engine::TouchPhase::Began) {
-    if (auto obj = target.object.lock()) engine::input().set_focus(obj.get(), e.id);
-    target.isFocus = true;
-    return true;
-  }
-  if (!target.isFocus || e.phase == engine::TouchPhase::Moved) return true;
-  if (e.id >= 0) engine::input().release_focus(e.id);
-  target.isFocus = false;
-  if (e.phase == engine::TouchPhase::Cancelled) return true;
   const std::string name = target.name;
   debug("pressed: " + name);
   std::shared_ptr<engine::DisplayObject> obj = target.object.lock();
