@@ -2,6 +2,8 @@
 // displayed-ads milestones and the Windows host bridge.
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio.h"
+#include "engine/files/files.h"
 #include "lib_ads/lib_mivoka_win.h"
 #include "waterfall_env.h"
 
@@ -11,6 +13,78 @@ TEST(AdsBanner, DisabledRefusesButHideKeepsTheFlag) {
   EXPECT_FALSE(c.show_banner());
   c.hide_banner();
   EXPECT_EQ(c.keep_banner_hidden, std::optional<bool>(true));
+}
+
+TEST(AdsBanner, KeepFlagLetsTheGameWinOverTheLibrarysOwnShows) {
+  WaterfallEnv env;
+  auto& c = env.start(json::array({WaterfallEnv::h("admob", "banner", 1)}));
+  c.banner_border_enabled = true;
+  auto& net = env.net("admob");
+  c.show_banner();  // before the unit's first timer: the border only
+  EXPECT_EQ(net.loads, 0);
+  ASSERT_TRUE(c.banner_bg.get());
+  EXPECT_TRUE(c.banner_bg.get()->is_visible());
+  env.open_unit("banner");
+  EXPECT_EQ(net.loads, 1);
+  c.hide_banner();
+  EXPECT_EQ(c.keep_banner_hidden, std::optional<bool>(true));
+  EXPECT_EQ(net.calls.back(), "hide_banner:admob1");
+  EXPECT_FALSE(c.banner_bg.get()->is_visible());  // hidden, not removed
+  EXPECT_FALSE(c.show_banner(false, true));    // the library's own show yields to the game
+  EXPECT_EQ(net.loads, 1);
+  c.show_banner();  // the game's show clears the flag and asks the filled hook again
+  EXPECT_EQ(c.keep_banner_hidden, std::optional<bool>(false));
+  EXPECT_EQ(net.loads, 2);
+  EXPECT_EQ(net.calls.back(), "load_banner:admob1");
+  auto border = c.banner_bg.get();
+  c.hide_banner(true);
+  EXPECT_EQ(net.calls.back(), "destroy_banner:admob1");
+  EXPECT_FALSE(c.banner_bg.get());
+  c.show_banner();
+  ASSERT_TRUE(c.banner_bg.get());
+  EXPECT_NE(c.banner_bg.get(), border);
+}
+
+TEST(AdsBanner, SingleFailingHookIsAskedAgainAfterTwoLoopRetries) {
+  for (double backoff : {60, 10}) {  // the release and the debug back-off
+    SCOPED_TRACE(backoff);
+    WaterfallEnv env;
+    auto& c = env.start(json::array({WaterfallEnv::h("admob", "banner", 1)}));
+    c.constants.NO_FILL_BACKOFF = backoff;
+    auto& net = env.net("admob");
+    net.fill = false;
+    env.open_unit("banner");
+    ASSERT_EQ(net.loads, 1);
+    env.advance(44'900);
+    EXPECT_EQ(net.loads, 1);
+    env.advance(200);  // the first loop retry: 60 s of back-off pass the hook over, 10 s do not
+    const bool debug = backoff == 10;
+    EXPECT_EQ(net.loads, debug ? 2 : 1);
+    env.advance(45'000);
+    EXPECT_EQ(net.loads, debug ? 3 : 2);
+    env.advance(45'000);
+    EXPECT_EQ(net.loads, debug ? 4 : 2);
+  }
+}
+
+TEST(AdsBanner, ThreeHooksWhereTheFilledOneLaterFails) {
+  WaterfallEnv env;
+  auto& c = env.start(json::array({WaterfallEnv::h("admob", "banner", 1), WaterfallEnv::h("unityads", "banner", 2),
+                                   WaterfallEnv::h("kidoz", "banner", 3)}));
+  for (auto* p : {"admob", "unityads", "kidoz"}) env.net(p).fill = false;
+  env.net("unityads").fills = {true, true};
+  env.open_unit("banner");
+  EXPECT_EQ(env.loads, (std::vector<std::string>{"admob1", "unityads2"}));
+  EXPECT_FALSE(c.road_map["banner"].starting_id);
+  c.show_banner();  // the filled hook is asked again
+  EXPECT_EQ(env.net("unityads").loads, 2);
+  env.loads.clear();
+  env.advance(61'000);  // the first hook's failure is past the back-off
+  c.show_banner();      // the second fails now: third, first, the second passed over, loop end
+  EXPECT_EQ(env.loads, (std::vector<std::string>{"unityads2", "kidoz3", "admob1"}));
+  EXPECT_EQ(c.road_map["banner"].counter, 2);
+  EXPECT_FALSE(c.road_map["banner"].starting_id);
+  EXPECT_TRUE(c.preload_timers["banner"].active());
 }
 
 TEST(AdsRewarded, ReadinessReasonsAndLimitsAtTheirBoundaries) {
@@ -131,6 +205,58 @@ TEST(AdsEvents, MilestonesCountAcrossRestarts) {
   env.net("admob").send("interstitial_event", "displayed");
   EXPECT_EQ((*env.doc_file(lib_ads::kDataFile))["ads_counter"]["cnt"], 21);
   EXPECT_EQ(env.analytics.size(), 4u);
+}
+
+namespace {
+// A silent mono 16-bit WAV of a second in the documents folder.
+engine::audio::SoundId silent_sound(const std::filesystem::path& docs) {
+  const uint32_t data = 22050 * 2;
+  std::string f = "RIFF";
+  auto u32 = [&](uint32_t v) { f.append(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { f.append(reinterpret_cast<const char*>(&v), 2); };
+  u32(36 + data);
+  f += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(22050);
+  u32(22050 * 2);
+  u16(2);
+  u16(16);
+  f += "data";
+  u32(data);
+  f.append(data, '\0');
+  engine::files::write_file(docs / "tone.wav", f);
+  return engine::audio::load_sound("tone.wav", engine::files::Base::Documents);
+}
+}  // namespace
+
+TEST(AdsEvents, IosMutesAroundAFullScreenAdAndRestoresWhatPlayed) {
+  namespace audio = engine::audio;
+  WaterfallEnv env("itunes");
+  env.start(json::array({WaterfallEnv::h("admob", "interstitial", 1)}));
+  env.session()["music"] = false;
+  lib_ads::host().music_channel = [] { return 4; };
+  auto tone = silent_sound(env.docs);
+  for (int ch : {2, 3, 4}) ASSERT_TRUE(audio::play(tone, {.channel = ch, .loops = -1}));
+  audio::pause(3);  // paused by the game before the ad: stays paused
+  auto& net = env.net("admob");
+  net.send("interstitial_event", "displayed");
+  EXPECT_DOUBLE_EQ(audio::master_volume(), 0.0001);
+  EXPECT_TRUE(audio::is_paused(2));
+  net.send("interstitial_event", "closed");
+  env.advance(900);
+  net.send("interstitial_event", "displayed");  // a new ad before the restore: it stays muted
+  env.advance(1500);
+  EXPECT_DOUBLE_EQ(audio::master_volume(), 0.0001);
+  net.send("interstitial_event", "closed");
+  env.advance(1100);
+  EXPECT_DOUBLE_EQ(audio::master_volume(), 1);
+  EXPECT_TRUE(audio::is_playing(2));
+  EXPECT_TRUE(audio::is_paused(3));
+  EXPECT_TRUE(audio::is_paused(4));  // the music is off in this session
+  env.net("mivoka").send("interstitial_event", "displayed");  // a house ad mutes nothing
+  EXPECT_DOUBLE_EQ(audio::master_volume(), 1);
 }
 
 TEST(AdsWindowsBridge, RequestsBecomeHostEvents) {

@@ -14,6 +14,7 @@ struct Scripted {
   std::vector<std::string> calls;  // "load_interstitial:<pid>", "show_interstitial:<pid>", ...
   std::vector<std::string> pending;  // event names of loads not yet answered
   std::vector<std::string>* shown = nullptr;  // the shows of every network, in order
+  std::vector<std::string>* loaded = nullptr;  // the loads of every network, in order
   int loads = 0;
 
   bool next_fill() {
@@ -40,6 +41,7 @@ struct Scripted {
   }
   void load(const std::string& op, const json& h, const std::string& event) {
     calls.push_back(op + ":" + h.value("pid", std::string()));
+    if (loaded) loaded->push_back(h.value("pid", std::string()));
     ++loads;
     if (sync)
       send(event, event == "banner_event" ? "show" : "preload", next_fill());
@@ -53,6 +55,7 @@ struct WaterfallEnv : AdsEnv {
   std::vector<std::string> game_events;  // "interstitialClose", "rewarded:<action>:<success>"
   std::shared_ptr<lib_ads::LibAdsV2> c;
   std::vector<std::string> shows;  // pids shown, in order
+  std::vector<std::string> loads;  // pids loaded, in order
 
   explicit WaterfallEnv(const std::string& store = "play", bool debug = false)
       : AdsEnv(store, debug) {
@@ -73,6 +76,7 @@ struct WaterfallEnv : AdsEnv {
     auto s = std::make_shared<Scripted>();
     s->provider = provider;
     s->shown = &shows;
+    s->loaded = &loads;
     nets[provider] = s;
     lib_ads::adapter_registry().add("lib_ads_" + provider, [s] {
       auto a = std::make_shared<lib_ads::Adapter>();
@@ -104,7 +108,12 @@ struct WaterfallEnv : AdsEnv {
     c = core();
     advance(1000);  // the start timer
     EXPECT_TRUE(c->initialized);
-    advance(1000.0 * c->providers_data.size());
+    for (int i = 0; i < 100; ++i) {
+      bool ready = true;
+      for (auto& [name, rec] : c->providers_data) ready = ready && c->is_provider_ready(name);
+      if (ready) break;
+      advance(100);
+    }
     return *c;
   }
   // Runs until the unit's first preload timer has fired.
