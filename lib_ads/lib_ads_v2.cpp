@@ -1,4 +1,5 @@
 #include "lib_ads/lib_ads_v2.h"
+#include "lib_ads/lib_ads_v2_walk.h"
 
 #include <cmath>
 
@@ -17,17 +18,8 @@ constexpr const char* kTag = "LIB_ADS_V2";
 
 const json& cfg() { return runtime::globals().mivoka_settings; }
 
-const json& key_of(const json& o, const char* k) {
-  static const json none;
-  if (!o.is_object()) return none;
-  auto it = o.find(k);
-  return it == o.end() ? none : *it;
-}
-
-std::string str_of(const json& o, const char* k) {
-  const json& v = key_of(o, k);
-  return v.is_string() ? v.get<std::string>() : std::string();
-}
+using walk::key_of;
+using walk::str_of;
 
 double now_epoch() { return engine::engine().epoch_seconds(); }
 

@@ -25,34 +25,24 @@ bool LibAdsV2::show_banner(bool next, bool internal) {
     json first = road_map[kUnit].hooks.front();
     show_banner_border(true, &first);
   }
-  if (!can_serve(kUnit)) return false;
-  auto it = road_map.find(kUnit);
-  if (it == road_map.end() || it->second.hooks.empty()) return false;
+  // Before the unit's first timer the border alone shows; the timer asks again.
+  if (!can_serve(kUnit)) return true;
+  RoadMapUnit* road = served_road(*this, kUnit);
+  if (!road) return false;
   Depth depth(walk_depth_[kUnit]);
-  if (depth.too_deep(it->second.hooks.size())) {
+  if (depth.too_deep(road->hooks.size())) {
     print("banner walk nested too deep, trying again later");
     set_preload_timer(kUnit, constants.LOOP_END_RETRY);
     return false;
   }
-  RoadMapUnit& r = it->second;
-  const int n = static_cast<int>(r.hooks.size());
-  int pos = r.counter;
-  if (pos == 0) next = true;
-  if (next) {
-    pos = pos + 1 > n ? 1 : pos + 1;
-    if (r.starting_id && *r.starting_id == pos) {
-      print("stop show banner loop at counter: " + std::to_string(pos));
-      r.starting_id.reset();
-      set_preload_timer(kUnit, constants.LOOP_END_RETRY);
-      return false;
-    }
-    r.counter = pos;
-    if (!r.starting_id) {
-      r.starting_id = pos;
-      print("set show banner counter: " + std::to_string(pos));
-    }
+  RoadMapUnit& r = *road;
+  auto pos = step_position(*this, r, next, "stop show banner loop at counter: ",
+                           "set show banner counter: ");
+  if (!pos) {
+    set_preload_timer(kUnit, constants.LOOP_END_RETRY);
+    return false;
   }
-  json* hp = r.hook_at(pos);
+  json* hp = r.hook_at(*pos);
   if (!hp) return false;
   const json hook = *hp;
   const std::string p = str_of(hook, "p");

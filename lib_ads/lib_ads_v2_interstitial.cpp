@@ -29,25 +29,19 @@ void LibAdsV2::preload_interstitial() {
   print(std::string("preload_interstitial()") +
         (xp_counted_mode ? std::string(" - xp_backfill_mode: ") + (xp_backfill_mode ? "true" : "false")
                          : std::string()));
-  if (!can_serve(kUnit)) return;
-  auto it = road_map.find(kUnit);
-  if (it == road_map.end() || it->second.hooks.empty()) {
-    print("no interstitial road_map");
-    return;
-  }
+  RoadMapUnit* road = served_road(*this, kUnit);
+  if (!road) return;
   Depth depth(walk_depth_[kUnit]);
-  if (depth.too_deep(it->second.hooks.size())) {
+  if (depth.too_deep(road->hooks.size())) {
     print("interstitial walk nested too deep, trying again later");
     set_preload_timer(kUnit, constants.LOOP_END_RETRY);
     return;
   }
-  RoadMapUnit& r = it->second;
-  const int n = static_cast<int>(r.hooks.size());
+  RoadMapUnit& r = *road;
   const int cap_default = constants.DEFAULT_CAP["interstitial"];
   const std::string& house = XP_PROVIDER;
 
-  int pos = r.counter + 1;
-  if (pos > n) pos = 1;
+  int pos = next_position(r);
   print("interstitial waterfall position: " + std::to_string(pos));
 
   // A house hook may serve only at the position after the ones the pass has used up.
@@ -61,42 +55,24 @@ void LibAdsV2::preload_interstitial() {
     }
   }
 
-  if ((r.starting_id && *r.starting_id == pos) || r.mode == std::string("skipped")) {
-    print("stop preload loop at counter: " + std::to_string(pos) + " - mode: " +
-          r.mode.value_or("nil"));
-    r.starting_id.reset();
-    if (!r.skipped.empty()) {
-      r.mode = "skipped";
-      r.last_provider_shown.reset();
-      pos = r.skipped.front();
-      r.skipped.erase(r.skipped.begin());
-      print("Trying skipped hook: " + std::to_string(pos));
-    } else {
-      bool capped = false;
-      for (auto& h : r.hooks)
-        if (displayed(h) >= cap_of(h, cap_default)) capped = true;
-      double wait = capped ? constants.PRELOAD_DELAY["interstitial"] : constants.LOOP_END_RETRY;
-      if (!capped && !xp_backfill_mode) {
-        print("WARNING: enabling xp backfill mode");
-        xp_backfill_mode = true;
-        r.counter = 0;
-        preload_interstitial();
-        return;
-      }
-      print("WARNING: reset interstitial road map");
-      reset_roadmap(kUnit);
-      xp_position_counter = 0;
-      xp_backfill_mode = false;
-      set_preload_timer(kUnit, wait);
+  if (loop_ended(*this, r, pos) && !take_skipped(*this, r, pos)) {
+    bool capped = any_at_cap(r, cap_default);
+    if (!capped && !xp_backfill_mode) {
+      print("WARNING: enabling xp backfill mode");
+      xp_backfill_mode = true;
+      r.counter = 0;
+      preload_interstitial();
       return;
     }
+    print("WARNING: reset interstitial road map");
+    reset_roadmap(kUnit);
+    xp_position_counter = 0;
+    xp_backfill_mode = false;
+    set_preload_timer(kUnit, capped ? constants.PRELOAD_DELAY["interstitial"] : constants.LOOP_END_RETRY);
+    return;
   }
 
-  r.counter = pos;
-  if (!r.starting_id) {
-    r.starting_id = pos;
-    print("set interstitial preload counter: " + std::to_string(pos));
-  }
+  mark_position(*this, r, pos, "set interstitial preload counter: ");
   json* hp = r.hook_at(pos);
   if (!hp) return;
   json& h = *hp;
@@ -107,9 +83,8 @@ void LibAdsV2::preload_interstitial() {
     print("WARNING: skip xp ad on non xp position - hook id: " + std::to_string(pos) +
           " xp pos: " + std::to_string(xp_pos));
     qualifies = false;
-  } else if (displayed(h) >= cap_of(h, cap_default)) {
-    print("CAP for " + p + ": " + std::to_string(displayed(h)) + "/" +
-          text_form(key_of(h, "cap").is_null() ? json(cap_default) : key_of(h, "cap")));
+  } else if (at_cap(h, cap_default)) {
+    print("CAP for " + p + ": " + cap_text(h, cap_default));
     print("skipping interstitial due to reached CAP for provider: " + p);
     if (xp_counted_mode && !xp_backfill_mode && p == house) {
       ++xp_position_counter;
@@ -227,30 +202,7 @@ bool LibAdsV2::show_interstitial(const std::string& hook_name, bool force,
 
   // The walk's bookkeeping is done before the show: an adapter may report "displayed" and
   // "closed" from inside the call, and those move the walk on from `counter` 0.
-  RoadMapUnit& r = it->second;
-  r.last_provider_shown = p;
-  if (r.mode != std::string("skipped")) {
-    r.skipped.clear();
-    r.mode.reset();
-  }
-  int shown_pos = r.counter;
-  int count = displayed(hook) + 1;
-  if (json* h = r.hook_at(shown_pos)) {
-    (*h)["displayed"] = count;
-    if (has_multi_id(*h)) {
-      json mid = (*h)["mid"];
-      print("is multi " + text_form(mid));
-      for (int i = 1; i <= static_cast<int>(r.hooks.size()); ++i) {
-        if (i == shown_pos) continue;
-        json& other = *r.hook_at(i);
-        if (same_multi_id(key_of(other, "mid"), mid)) {
-          print("found multi " + std::to_string(i));
-          other["displayed"] = count;
-        }
-      }
-    }
-  }
-  r.counter = 0;
+  record_show(*this, it->second, hook);
 
   show_ad_loading_screen(true);
   fullscreen_adverisment_mode = true;

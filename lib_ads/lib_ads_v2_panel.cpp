@@ -12,35 +12,18 @@ constexpr const char* kUnit = "panel";
 
 void LibAdsV2::preload_panel(bool next) {
   print("preload_panel()");
-  if (!can_serve(kUnit)) return;
-  auto it = road_map.find(kUnit);
-  if (it == road_map.end() || it->second.hooks.empty()) {
-    print("no panel road_map");
-    return;
-  }
+  RoadMapUnit* road = served_road(*this, kUnit);
+  if (!road) return;
   Depth depth(walk_depth_[kUnit]);
-  if (depth.too_deep(it->second.hooks.size())) {
+  if (depth.too_deep(road->hooks.size())) {
     print("panel walk nested too deep, stopping");
     return;
   }
-  RoadMapUnit& r = it->second;
-  const int n = static_cast<int>(r.hooks.size());
-  int pos = r.counter;
-  if (pos == 0) next = true;
-  if (next) {
-    pos = pos + 1 > n ? 1 : pos + 1;
-    if (r.starting_id && *r.starting_id == pos) {
-      print("stop load panel loop at counter: " + std::to_string(pos));
-      r.starting_id.reset();
-      return;
-    }
-    r.counter = pos;
-    if (!r.starting_id) {
-      r.starting_id = pos;
-      print("set show panel counter: " + std::to_string(pos));
-    }
-  }
-  json* hp = r.hook_at(pos);
+  RoadMapUnit& r = *road;
+  auto pos = step_position(*this, r, next, "stop load panel loop at counter: ",
+                           "set show panel counter: ");
+  if (!pos) return;
+  json* hp = r.hook_at(*pos);
   if (!hp) return;
   const json hook = *hp;
   const std::string p = str_of(hook, "p");

@@ -8,23 +8,15 @@
 #include "engine/core/log.h"
 #include "lib_ads/lib_ads_utils.h"
 #include "lib_ads/lib_ads_v2.h"
+#include "lib_ads/lib_ads_v2_walk.h"
 #include "runtime/globals.h"
 
 namespace lib_ads {
 
 namespace {
 
-const json& key_of(const json& o, const char* k) {
-  static const json none;
-  if (!o.is_object()) return none;
-  auto it = o.find(k);
-  return it == o.end() ? none : *it;
-}
-
-std::string str_of(const json& o, const char* k) {
-  const json& v = key_of(o, k);
-  return v.is_string() ? v.get<std::string>() : std::string();
-}
+using walk::key_of;
+using walk::str_of;
 
 bool ads_on() { return runtime::setting_true("showAds"); }
 

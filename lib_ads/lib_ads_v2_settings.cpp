@@ -7,6 +7,7 @@
 #include "lib_ads/lib_ads_settings.h"
 #include "lib_ads/lib_ads_utils.h"
 #include "lib_ads/lib_ads_v2.h"
+#include "lib_ads/lib_ads_v2_walk.h"
 #include "runtime/globals.h"
 
 namespace lib_ads {
@@ -17,12 +18,7 @@ namespace files = engine::files;
 
 const json& cfg() { return runtime::globals().mivoka_settings; }
 
-const json& key_of(const json& o, const char* k) {
-  static const json none;
-  if (!o.is_object()) return none;
-  auto it = o.find(k);
-  return it == o.end() ? none : *it;
-}
+using walk::key_of;
 
 std::string store() { return runtime::setting<std::string>("targetPlatform", ""); }
 

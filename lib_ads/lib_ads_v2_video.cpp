@@ -15,57 +15,34 @@ constexpr double kDay = 86400, kHour = 3600;
 
 void LibAdsV2::preload_video() {
   print("preload_video()");
-  if (!can_serve(kUnit)) return;
-  auto it = road_map.find(kUnit);
-  if (it == road_map.end() || it->second.hooks.empty()) {
-    print("no video road_map");
-    return;
-  }
+  RoadMapUnit* road = served_road(*this, kUnit);
+  if (!road) return;
   Depth depth(walk_depth_[kUnit]);
-  if (depth.too_deep(it->second.hooks.size())) {
+  if (depth.too_deep(road->hooks.size())) {
     print("video walk nested too deep, trying again later");
     set_preload_timer(kUnit, constants.LOOP_END_RETRY);
     return;
   }
-  RoadMapUnit& r = it->second;
-  const int n = static_cast<int>(r.hooks.size());
+  RoadMapUnit& r = *road;
   const int cap_default = constants.DEFAULT_CAP["video"];
-  int pos = r.counter + 1 > n ? 1 : r.counter + 1;
+  int pos = next_position(r);
 
-  if ((r.starting_id && *r.starting_id == pos) || r.mode == std::string("skipped")) {
-    print("stop preload loop at counter: " + std::to_string(pos) + " - mode: " +
-          r.mode.value_or("nil"));
-    r.starting_id.reset();
-    if (!r.skipped.empty()) {
-      r.mode = "skipped";
-      r.last_provider_shown.reset();
-      pos = r.skipped.front();
-      r.skipped.erase(r.skipped.begin());
-      print("Trying skipped hook: " + std::to_string(pos));
-    } else {
-      bool capped = false;
-      for (auto& h : r.hooks)
-        if (displayed(h) >= cap_of(h, cap_default)) capped = true;
-      double wait = capped ? constants.PRELOAD_DELAY["video"] : constants.LOOP_END_RETRY;
-      reset_roadmap(kUnit);
-      set_preload_timer(kUnit, wait);
-      return;
-    }
+  if (loop_ended(*this, r, pos) && !take_skipped(*this, r, pos)) {
+    double wait = any_at_cap(r, cap_default) ? constants.PRELOAD_DELAY["video"]
+                                             : constants.LOOP_END_RETRY;
+    reset_roadmap(kUnit);
+    set_preload_timer(kUnit, wait);
+    return;
   }
 
-  r.counter = pos;
-  if (!r.starting_id) {
-    r.starting_id = pos;
-    print("set video preload counter: " + std::to_string(pos));
-  }
+  mark_position(*this, r, pos, "set video preload counter: ");
   json* hp = r.hook_at(pos);
   if (!hp) return;
   json& h = *hp;
   const std::string p = str_of(h, "p");
   bool qualifies = true;
-  if (displayed(h) >= cap_of(h, cap_default)) {
-    print("video CAP for " + p + ": " + std::to_string(displayed(h)) + "/" +
-          text_form(key_of(h, "cap").is_null() ? json(cap_default) : key_of(h, "cap")));
+  if (at_cap(h, cap_default)) {
+    print("video CAP for " + p + ": " + cap_text(h, cap_default));
     print("skipping rewarded_video due to reached CAP for provider: " + p);
     qualifies = false;
   } else if (failed_recently(h, constants.NO_FILL_BACKOFF)) {
@@ -91,13 +68,9 @@ void LibAdsV2::preload_video() {
 
 void LibAdsV2::show_video(const std::string& hook_name) {
   print("show_video()");
-  if (!can_serve(kUnit)) return;
-  auto it = road_map.find(kUnit);
-  if (it == road_map.end() || it->second.hooks.empty()) {
-    print("no video road_map");
-    return;
-  }
-  json* hp = it->second.hook_at(it->second.counter);
+  RoadMapUnit* road = served_road(*this, kUnit);
+  if (!road) return;
+  json* hp = road->hook_at(road->counter);
   dump("Trying to show RV:", hp ? *hp : json());
   if (!hp || !filled(*hp)) return;
   const json hook = *hp;
@@ -122,29 +95,7 @@ void LibAdsV2::show_video(const std::string& hook_name) {
   fullscreen_adverisment_type = "rewarded";
 
   // The walk's bookkeeping before the show: the adapter may report the playback inside it.
-  RoadMapUnit& r = it->second;
-  int shown_pos = r.counter;
-  r.last_provider_shown = p;
-  if (r.mode != std::string("skipped")) {
-    r.skipped.clear();
-    r.mode.reset();
-  }
-  int count = displayed(hook) + 1;
-  if (json* h = r.hook_at(shown_pos)) {
-    (*h)["displayed"] = count;
-    if (has_multi_id(*h)) {
-      json mid = (*h)["mid"];
-      print("is multi " + text_form(mid));
-      for (int i = 1; i <= static_cast<int>(r.hooks.size()); ++i) {
-        if (i == shown_pos) continue;
-        if (same_multi_id(key_of(*r.hook_at(i), "mid"), mid)) {
-          print("found multi " + std::to_string(i));
-          (*r.hook_at(i))["displayed"] = count;
-        }
-      }
-    }
-  }
-  r.counter = 0;
+  record_show(*this, *road, hook);
   call(lib, &Adapter::show_rewarded_video, hook, "show_rewarded_video");
 }
 

@@ -73,6 +73,112 @@ bool call(const AdapterPtr& lib, Op Adapter::*op, const json& hook, const char* 
   return true;
 }
 
+// The unit's road map when the unit may serve and has hooks; nullptr otherwise.
+inline RoadMapUnit* served_road(LibAdsV2& core, const std::string& unit) {
+  if (!core.can_serve(unit)) return nullptr;
+  auto it = core.road_map.find(unit);
+  if (it == core.road_map.end() || it->second.hooks.empty()) {
+    core.print("no " + unit + " road_map");
+    return nullptr;
+  }
+  return &it->second;
+}
+
+// The position after the current one; after the last hook the walk starts again at the first.
+inline int next_position(const RoadMapUnit& r) {
+  return r.counter + 1 > static_cast<int>(r.hooks.size()) ? 1 : r.counter + 1;
+}
+
+// Makes pos the current position; the first position of a walk is where it began.
+inline void mark_position(const LibAdsV2& core, RoadMapUnit& r, int pos, const std::string& label) {
+  r.counter = pos;
+  if (!r.starting_id) {
+    r.starting_id = pos;
+    core.print(label + std::to_string(pos));
+  }
+}
+
+// The position of a banner or panel walk for this call: the current hook, or with `next` (always
+// when none is current) the one after it. Empty when the walk has come round to where it began
+// without a fill: that loop is over.
+inline std::optional<int> step_position(const LibAdsV2& core, RoadMapUnit& r, bool next,
+                                        const std::string& stop_label,
+                                        const std::string& set_label) {
+  if (r.counter == 0) next = true;
+  if (!next) return r.counter;
+  int pos = next_position(r);
+  if (r.starting_id && *r.starting_id == pos) {
+    core.print(stop_label + std::to_string(pos));
+    r.starting_id.reset();
+    return std::nullopt;
+  }
+  mark_position(core, r, pos, set_label);
+  return pos;
+}
+
+// At the end of a full-screen loop: turns the walk to the hooks it passed over for repeating the
+// last network shown, taking the oldest into pos; false when none is left.
+inline bool take_skipped(const LibAdsV2& core, RoadMapUnit& r, int& pos) {
+  if (r.skipped.empty()) return false;
+  r.mode = "skipped";
+  r.last_provider_shown.reset();
+  pos = r.skipped.front();
+  r.skipped.erase(r.skipped.begin());
+  core.print("Trying skipped hook: " + std::to_string(pos));
+  return true;
+}
+
+// Whether a full-screen walk has come round to where it began, or is going through the hooks it
+// passed over: the loop is over (its start is forgotten).
+inline bool loop_ended(const LibAdsV2& core, RoadMapUnit& r, int pos) {
+  if (!((r.starting_id && *r.starting_id == pos) || r.mode == std::string("skipped"))) return false;
+  core.print("stop preload loop at counter: " + std::to_string(pos) + " - mode: " +
+             r.mode.value_or("nil"));
+  r.starting_id.reset();
+  return true;
+}
+
+inline bool at_cap(const json& h, int default_cap) { return displayed(h) >= cap_of(h, default_cap); }
+inline bool any_at_cap(const RoadMapUnit& r, int default_cap) {
+  for (const json& h : r.hooks)
+    if (at_cap(h, default_cap)) return true;
+  return false;
+}
+// The debug line of a hook's displayed count against its cap.
+inline std::string cap_text(const json& h, int default_cap) {
+  const json& cap = key_of(h, "cap");
+  return std::to_string(displayed(h)) + "/" + text_form(cap.is_null() ? json(default_cap) : cap);
+}
+
+// The bookkeeping of a full-screen show of the current hook, done before the show since the
+// adapter may answer from inside it: the network shown, the end of a pass over skipped hooks,
+// the displayed count (shared by the hooks of one `mid`), and the walk back to no position.
+inline void record_show(const LibAdsV2& core, RoadMapUnit& r, const json& hook) {
+  r.last_provider_shown = str_of(hook, "p");
+  if (r.mode != std::string("skipped")) {
+    r.skipped.clear();
+    r.mode.reset();
+  }
+  const int shown_pos = r.counter;
+  const int count = displayed(hook) + 1;
+  if (json* h = r.hook_at(shown_pos)) {
+    (*h)["displayed"] = count;
+    if (has_multi_id(*h)) {
+      const json mid = (*h)["mid"];
+      core.print("is multi " + text_form(mid));
+      for (int i = 1; i <= static_cast<int>(r.hooks.size()); ++i) {
+        if (i == shown_pos) continue;
+        json& other = *r.hook_at(i);
+        if (same_multi_id(key_of(other, "mid"), mid)) {
+          core.print("found multi " + std::to_string(i));
+          other["displayed"] = count;
+        }
+      }
+    }
+  }
+  r.counter = 0;
+}
+
 // Depth guard of one walk: the walks call themselves and adapters may answer inside a load, so
 // one trigger can nest; past the bound the walk stops and its timer tries again later.
 struct Depth {
