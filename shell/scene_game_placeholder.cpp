@@ -2,6 +2,7 @@
 
 #include "engine/scene/scene.h"
 #include "engine/widgets/button.h"
+#include "lib_ads/lib_ads_v2.h"
 #include "runtime/globals.h"
 #include "runtime/lib_object.h"
 
@@ -11,6 +12,11 @@ namespace {
 class PlaceholderScene : public engine::Scene {
  public:
   void on_create(const engine::SceneEvent&) override {
+    // An interstitial before this visit may have asked to keep the panel ad off once.
+    if (auto& ads = runtime::globals().lib_ads) {
+      panel_disabled_ = ads->panel_disabled_on_next_show;
+      ads->panel_disabled_on_next_show = false;
+    }
     auto root = runtime::new_object({}, view());
     root->name = "scene_game";
     root_ = root;
@@ -52,12 +58,21 @@ class PlaceholderScene : public engine::Scene {
     m->name = "button_medals";
     root->items["button_medals"] = m;
   }
+  void on_show(const engine::SceneEvent& e) override {
+    if (e.phase != engine::ScenePhase::Did) return;
+    if (auto& ads = runtime::globals().lib_ads) ads->show_panel(panel_disabled_);
+  }
+  void on_hide(const engine::SceneEvent& e) override {
+    if (e.phase != engine::ScenePhase::Will) return;
+    if (auto& ads = runtime::globals().lib_ads) ads->hide_panel();
+  }
   void on_destroy(const engine::SceneEvent&) override {
     if (auto r = root_.lock()) r->destroy();
   }
 
  private:
   std::weak_ptr<runtime::GameObject> root_;
+  bool panel_disabled_ = false;
 };
 
 }  // namespace

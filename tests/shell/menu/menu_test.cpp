@@ -6,6 +6,7 @@
 
 #include "engine/device/alerts.h"
 #include "engine/scene/scene.h"
+#include "lib_ads/lib_ads_v2.h"
 #include "runtime/start.h"
 #include "runtime/utils.h"
 #include "shell/parental_gate.h"
@@ -154,3 +155,31 @@ TEST(Menu, BackKeyClosesAPopupFirstThenAsksToExit) {
 }
 
 }  // namespace
+
+namespace {
+// The core with its panel calls recorded instead of walked.
+struct PanelCalls : lib_ads::LibAdsV2 {
+  std::vector<std::string> calls;
+  bool show_panel(std::optional<bool> hide, bool) override {
+    calls.push_back(std::string("show:") + (hide.value_or(false) ? "off" : "on"));
+    return true;
+  }
+  void hide_panel(bool) override { calls.push_back("hide"); }
+};
+}  // namespace
+
+TEST(StandInHub, ShowsThePanelAdWhileOnScreenUnlessTheLastInterstitialSaidNo) {
+  MenuEnv env;
+  auto ads = std::make_shared<PanelCalls>();
+  runtime::globals().lib_ads = ads;
+  ads->panel_disabled_on_next_show = true;
+  for (int visit = 0; visit < 2; ++visit) {
+    engine::scenes().goto_scene("scene_game", {"", 0, {}});
+    env.advance(20);
+    engine::scenes().goto_scene("menu", {"", 0, {}});
+    env.advance(20);
+  }
+  EXPECT_EQ(ads->calls, (std::vector<std::string>{"show:off", "hide", "show:on", "hide"}));
+  EXPECT_FALSE(ads->panel_disabled_on_next_show);
+  runtime::globals().lib_ads.reset();
+}
