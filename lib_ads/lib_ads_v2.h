@@ -268,6 +268,10 @@ class LibAdsV2 : public std::enable_shared_from_this<LibAdsV2> {
   // The adapter of a provider, or nullptr.
   AdapterPtr adapter_of(const std::string& provider) const;
 
+  // The developer's panel: a column of buttons that drives the library by hand, placed at
+  // (x, y) for the caller to insert where it wants. Nothing in the game builds it.
+  std::shared_ptr<engine::Group> test(double x = 0, double y = 0);
+
   // The core's debug line (tag "LIB_ADS_V2").
   void print(const std::string& text) const;
   void dump(const std::string& label, const json& value) const;
