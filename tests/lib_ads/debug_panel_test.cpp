@@ -5,6 +5,7 @@
 #include "engine/device/alerts.h"
 #include "engine/input/input.h"
 #include "engine/widgets/button.h"
+#include "shell/popups/shell_env.h"
 #include "waterfall_env.h"
 
 namespace {
@@ -46,7 +47,9 @@ TEST(AdsDebugPanel, OneColumnOfButtonsInItsGroups) {
   auto panel = c->test(12, 7);
   EXPECT_DOUBLE_EQ(panel->x(), 12);
   EXPECT_DOUBLE_EQ(panel->y(), 7);
-  EXPECT_DOUBLE_EQ(c->test()->x(), 0) << "a missing coordinate is 0";
+  auto other = c->test();
+  EXPECT_DOUBLE_EQ(other->x(), 0) << "a missing coordinate is 0";
+  other->remove_self();
 
   // Label and top edge (in the group) of every button: 25 apart, 10 more between groups.
   const std::vector<std::pair<std::string, double>> column = {
@@ -82,6 +85,7 @@ TEST(AdsDebugPanel, OneColumnOfButtonsInItsGroups) {
     EXPECT_DOUBLE_EQ(box.height(), 30);
     EXPECT_DOUBLE_EQ(bs[i]->def().font_size, 12);
   }
+  screenshot("ads_debug_panel.png");
 }
 
 TEST(AdsDebugPanel, ButtonsDriveTheLibrary) {
