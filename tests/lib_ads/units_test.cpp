@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/files/files.h"
+#include "support/wav.h"
 #include "lib_ads/lib_mivoka_win.h"
 #include "waterfall_env.h"
 
@@ -207,37 +208,14 @@ TEST(AdsEvents, MilestonesCountAcrossRestarts) {
   EXPECT_EQ(env.analytics.size(), 4u);
 }
 
-namespace {
-// A silent mono 16-bit WAV of a second in the documents folder.
-engine::audio::SoundId silent_sound(const std::filesystem::path& docs) {
-  const uint32_t data = 22050 * 2;
-  std::string f = "RIFF";
-  auto u32 = [&](uint32_t v) { f.append(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { f.append(reinterpret_cast<const char*>(&v), 2); };
-  u32(36 + data);
-  f += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(22050);
-  u32(22050 * 2);
-  u16(2);
-  u16(16);
-  f += "data";
-  u32(data);
-  f.append(data, '\0');
-  engine::files::write_file(docs / "tone.wav", f);
-  return engine::audio::load_sound("tone.wav", engine::files::Base::Documents);
-}
-}  // namespace
-
 TEST(AdsEvents, IosMutesAroundAFullScreenAdAndRestoresWhatPlayed) {
   namespace audio = engine::audio;
   WaterfallEnv env("itunes");
   env.start(json::array({WaterfallEnv::h("admob", "interstitial", 1)}));
   env.session()["music"] = false;
   lib_ads::host().music_channel = [] { return 4; };
-  auto tone = silent_sound(env.docs);
+  testenv::write_wav(env.docs / "tone.wav", 1000);
+  auto tone = audio::load_sound("tone.wav", engine::files::Base::Documents);
   for (int ch : {2, 3, 4}) ASSERT_TRUE(audio::play(tone, {.channel = ch, .loops = -1}));
   audio::pause(3);  // paused by the game before the ad: stays paused
   auto& net = env.net("admob");
