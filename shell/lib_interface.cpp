@@ -275,3 +275,17 @@ bool Interface::default_handler(const ButtonEvent& e) {
 }
 
 }  // namespace shell::lib_interface
+
+namespace shell {
+
+void enable_items(const std::map<std::string, std::weak_ptr<engine::DisplayObject>>& items,
+                  bool flag) {
+  // Copy first: a child's enable may change the registry.
+  std::vector<std::shared_ptr<engine::DisplayObject>> children;
+  for (const auto& [name, weak] : items)
+    if (auto c = weak.lock()) children.push_back(c);
+  for (const auto& c : children)
+    if (auto* e = dynamic_cast<Enableable*>(c.get())) e->enable(flag);
+}
+
+}  // namespace shell

@@ -30,6 +30,10 @@ class Enableable {
   virtual void enable(bool flag) = 0;
 };
 
+// Switches every item of an owner's registry that can be switched.
+void enable_items(const std::map<std::string, std::weak_ptr<engine::DisplayObject>>& items,
+                  bool flag);
+
 namespace lib_interface {
 
 using json = nlohmann::json;

@@ -45,12 +45,7 @@ std::shared_ptr<li::ProgressBar> MinigameGame::progress() const {
 }
 
 void MinigameGame::enable(bool flag) {
-  // Copy first: a child's enable may change the registry.
-  std::vector<std::shared_ptr<engine::DisplayObject>> children;
-  for (const auto& [name, weak] : items)
-    if (auto c = weak.lock()) children.push_back(c);
-  for (const auto& c : children)
-    if (auto* e = dynamic_cast<Enableable*>(c.get())) e->enable(flag);
+  enable_items(items, flag);
   enabled = flag;
 }
 

@@ -175,11 +175,7 @@ void Screen::show_new_medals() {
 }
 
 void Screen::enable(bool flag) {
-  std::vector<std::shared_ptr<engine::DisplayObject>> children;
-  for (const auto& [name, weak] : items)
-    if (auto c = weak.lock()) children.push_back(c);
-  for (const auto& c : children)
-    if (auto* e = dynamic_cast<Enableable*>(c.get())) e->enable(flag);
+  enable_items(items, flag);
   enabled = flag;
 }
 

@@ -19,19 +19,7 @@ void write_png(const std::filesystem::path& p, int w, int h, Rgb8 c, uint8_t a =
   ASSERT_TRUE(save_picture(px, p));
 }
 
-class RenderAssets : public RenderFixture {
- protected:
-  void SetUp() override {
-    RenderFixture::SetUp();
-    res_ = env_->docs.parent_path() / "res";
-    files::set_resource_dir(res_);
-  }
-  void TearDown() override {
-    files::set_resource_dir({});
-    RenderFixture::TearDown();
-  }
-  std::filesystem::path res_;
-};
+using RenderAssets = ResourceRenderFixture;
 
 TEST_F(RenderAssets, HdVariantIsChosenFromAScaleOf175InBothFolders) {
   write_png(res_ / "images/a.png", 10, 10, {255, 0, 0});

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/app/window.h"
+#include "engine/files/files.h"
 #include "engine/render/renderer.h"
 #include "engine/render/stage_renderer.h"
 #include "support/test_env.h"
@@ -40,6 +41,21 @@ class RenderFixture : public ::testing::Test {
   // Fills a content rectangle with a colour through the low-level API.
   void rect(double x, double y, double w, double h, engine::render::Color c,
             engine::render::BlendMode blend = engine::render::BlendMode::Normal);
+};
+
+// The same with a resource folder of the test's own, next to its documents folder.
+class ResourceRenderFixture : public RenderFixture {
+ protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    res_ = env_->docs.parent_path() / "res";
+    engine::files::set_resource_dir(res_);
+  }
+  void TearDown() override {
+    engine::files::set_resource_dir({});
+    RenderFixture::TearDown();
+  }
+  std::filesystem::path res_;
 };
 
 }  // namespace rendertest

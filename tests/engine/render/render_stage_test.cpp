@@ -26,19 +26,9 @@ void write_png(const std::filesystem::path& p, int w, int h,
   ASSERT_TRUE(save_picture(px, p));
 }
 
-class RenderStage : public RenderFixture {
+class RenderStage : public ResourceRenderFixture {
  protected:
-  void SetUp() override {
-    RenderFixture::SetUp();
-    res_ = env_->docs.parent_path() / "res";
-    files::set_resource_dir(res_);
-  }
-  void TearDown() override {
-    files::set_resource_dir({});
-    RenderFixture::TearDown();
-  }
   engine::Group* root() { return &engine::stage().scenes_layer(); }
-  std::filesystem::path res_;
 };
 
 TEST_F(RenderStage, RectangleStandsWhereItShould) {
