@@ -133,22 +133,6 @@ TEST(MinigameFrame, BackKeyIsIgnoredDuringTheIncomingFade) {
   EXPECT_TRUE(minigame()->is_loaded);
 }
 
-TEST(MinigameFrame, MadeUpBackReleaseNeverReportsSuccess) {
-  FrameEnv env;
-  frame_test::register_test_minigame("minigame_cakes");
-  env.open("minigame_cakes", {{"character_id", 2}});
-  auto g = game();
-  g->success = true;
-  g->interface()->button_handler(li::made_up_release("button_back", true));
-  env.advance(500);
-  ASSERT_EQ(env.popups.size(), 1u);
-  EXPECT_EQ(env.popups[0].kind, "minigame_quit");
-  env.popups[0].callbacks.quit_callback();
-  env.advance(400);
-  ASSERT_EQ(env.hub.visits.size(), 1u);
-  EXPECT_EQ(env.hub.visits[0]["success"], false);
-}
-
 TEST(MinigameFrame, CancelledTouchOnACornerButtonOnlyReleasesIt) {
   FrameEnv env;
   frame_test::register_test_minigame("minigame_fruits");

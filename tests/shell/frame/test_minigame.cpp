@@ -26,7 +26,12 @@ void register_test_minigame(const std::string& name, bool with_progress) {
   shell::MinigameSceneDef def;
   def.name = name;
   def.random_character = name != "minigame_thief";
-  def.new_game = [name, with_progress](engine::Group* view, const nlohmann::json& params) {
+  register_test_minigame(std::move(def), with_progress);
+}
+
+void register_test_minigame(shell::MinigameSceneDef def, bool with_progress) {
+  def.new_game = [name = def.name, with_progress](engine::Group* view,
+                                                  const nlohmann::json& params) {
     auto game = runtime::new_object_of<TestMinigame>({}, view);
     game->scene_name = name;
     game->params = params;
