@@ -5,6 +5,7 @@
 
 #include "engine/display/display.h"
 #include "minigame_env.h"
+#include "minigames/minigames.h"
 
 using minigame_test::MinigameEnv;
 
@@ -77,4 +78,50 @@ TEST(MinigameHelpers, KeptPlayStopsOnlyItsOwnPlay) {
   ASSERT_EQ(again, channel);
   runtime::sounds::stop_play(kept);
   EXPECT_TRUE(runtime::sounds::audio().is_playing(*channel));
+}
+
+namespace {
+// The least a minigame can be: the frame and one piece that follows a drag.
+class DragGame : public shell::MinigameGame {
+ public:
+  using shell::MinigameGame::MinigameGame;
+  minigames::Drag drag;
+  void create() override {
+    create_frame({"content"});
+    auto piece = engine::display::new_rect(layer("content").get(), 100, 100, 60, 60);
+    items["piece"] = piece;
+    std::weak_ptr<DragGame> weak = std::static_pointer_cast<DragGame>(shared());
+    drag.on_move = [weak](const engine::TouchEvent& e) {
+      auto self = weak.lock();
+      auto p = self ? self->item("piece") : nullptr;
+      if (!p) return;
+      const auto to = self->drag.follow(e);
+      p->set_position(to.x, to.y);
+    };
+    piece->add_touch_listener([weak](const engine::TouchEvent& e) {
+      auto self = weak.lock();
+      auto p = self ? self->item("piece") : nullptr;
+      return p && self->drag.touch(*p, e, self->enabled);
+    });
+  }
+};
+}  // namespace
+
+TEST(MinigameHelpers, EnvDragsAPieceAndCarriesTheCompletionToTheHub) {
+  MinigameEnv env;
+  auto def = minigames::minigame_def("minigame_cheese");
+  def.new_game = [](engine::Group* view, const nlohmann::json& params) {
+    return shell::new_minigame<DragGame>(view, "minigame_cheese", params);
+  };
+  shell::register_minigame(std::move(def));
+  env.open("minigame_cheese");
+  auto game = env.game<DragGame>();
+  ASSERT_TRUE(game);
+  EXPECT_EQ(game->tag, "MINIGAME_CHEESE");
+  env.drag(100, 100, 200, 150);
+  EXPECT_DOUBLE_EQ(game->item("piece")->x(), 200);
+  EXPECT_DOUBLE_EQ(game->item("piece")->y(), 150);
+  game->game_completed(true);
+  env.advance(1300);
+  EXPECT_TRUE(env.finish_to_hub());
 }
