@@ -9,19 +9,14 @@
 #include "test_minigame.h"
 
 using frame_test::FrameEnv;
+using frame_test::game;
+using frame_test::minigame;
 using nlohmann::json;
 namespace li = shell::lib_interface;
 namespace lm = shell::lib_medals;
 
 namespace {
 
-shell::MinigameScene* minigame() {
-  return dynamic_cast<shell::MinigameScene*>(engine::scenes().current());
-}
-std::shared_ptr<shell::MinigameGame> game() {
-  auto* s = minigame();
-  return s ? s->game() : nullptr;
-}
 int finished_popups(const FrameEnv& env) {
   int n = 0;
   for (const auto& p : env.popups) n += p.kind == "minigame_finished";

@@ -1,6 +1,7 @@
 #include "test_minigame.h"
 
 #include "engine/display/display.h"
+#include "engine/scene/scene.h"
 
 namespace frame_test {
 
@@ -20,6 +21,15 @@ void TestMinigame::create() {
   });
   if (with_progress) add_progress(scene_name == "minigame_thief" ? std::optional<double>(110)
                                                                   : std::nullopt);
+}
+
+shell::MinigameScene* minigame() {
+  return dynamic_cast<shell::MinigameScene*>(engine::scenes().current());
+}
+
+std::shared_ptr<shell::MinigameGame> game() {
+  auto* s = minigame();
+  return s ? s->game() : nullptr;
 }
 
 void register_test_minigame(const std::string& name, bool with_progress) {
