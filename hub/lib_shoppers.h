@@ -1,7 +1,8 @@
 #pragma once
 // The shopper rig: the catalogue every shopper is assembled from (skeleton files, body skins,
-// outfits, goods, and the animation picked for an action by view, mood and carry kind) and the
-// speech bubble a shopper shows while it asks for a minigame.
+// outfits, goods, and the animation picked for an action by view, mood and carry kind), the
+// speech bubble a shopper shows while it asks for a minigame, and the character view: one
+// skeleton instance of one kind and view with its own animation state and per-frame step.
 #include <array>
 #include <functional>
 #include <map>
@@ -11,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/events.h"
+#include "engine/skeleton/animation_state.h"
+#include "engine/skeleton/skeleton.h"
+#include "engine/skeleton/skeleton_data.h"
 #include "runtime/lib_object.h"
 
 namespace hub::lib_shoppers {
@@ -104,5 +109,81 @@ class SpeechBubble : public runtime::GameObject {
   void show(bool visible, bool instant = false);
 };
 std::shared_ptr<SpeechBubble> new_speech_bubble(const SpeechBubbleParams& params);
+
+// ---- character view --------------------------------------------------------------------------
+
+struct CharacterViewParams {
+  std::string data_file;  // the skeleton file as a resource path
+  std::string view_id;    // "front", "side" or "back"
+  std::string kind;       // "boy" or "girl"
+  std::optional<double> x, y;
+  engine::Group* group = nullptr;
+};
+
+// Skin names a view is dressed in (not outfit indexes).
+struct SkinParts {
+  std::optional<std::string> body, eyes, top, bottom;
+};
+
+using AnimCallback = std::function<void()>;
+
+class CharacterView : public runtime::GameObject {
+ public:
+  using runtime::GameObject::GameObject;
+  CharacterViewParams opts;
+  std::string view_id;
+  std::string animation_prefix;
+  // The character's item key of this view ("view_front").
+  std::string idx_name;
+  std::shared_ptr<engine::skeleton::SkeletonData> data;
+  std::shared_ptr<engine::skeleton::Skeleton> skeleton;
+  std::shared_ptr<engine::skeleton::AnimationState> state;
+  std::shared_ptr<engine::skeleton::Skin> skin;
+  std::optional<SkinParts> skin_params;
+  std::map<std::string, std::string> attachments;  // slot -> attachment put by add_attachment
+  bool is_running = false;
+  int direction = 1;
+  std::optional<double> frame_clock;  // seconds of the last frame step
+
+  void create();
+  // False when the skeleton file could not be read (the view shows a placeholder instead).
+  bool has_skeleton() const { return skeleton && state; }
+
+  // Builds the composite skin from the parts and resets the skeleton to its setup pose.
+  void set_skin(const std::optional<SkinParts>& parts);
+  // Copies every attachment of the data's skin into the composite skin.
+  void attach_skin(std::string_view name);
+  // Builds the composite skin again and puts every recorded attachment back.
+  void refresh_skin();
+  // Shows the attachment on the slot (or empties it) and records it.
+  void add_attachment(std::string_view slot, const std::optional<std::string>& attachment);
+
+  // Replaces what plays on track 0; true when an entry was set. Without a name: clears track 0.
+  bool set_animation(const std::optional<std::string>& name = std::nullopt, bool loop = false,
+                     AnimCallback callback = {});
+  // Queues the animation after the last entry of track 0; true when queued.
+  bool add_animation(const std::string& name, bool loop = false);
+
+  // One frame step at the event's time: advance, apply, pose and redraw.
+  void enterFrame(const engine::FrameEvent& event);
+  // Registers (true) or removes the per-frame listener.
+  void start(bool running, bool force = false);
+  // Mirrors the layer `front` (-1) or draws it as made (1).
+  void set_direction(int dir);
+  // Removes the trolley shadow, and makes it again when on.
+  void trolley_shadow(bool on);
+  // Debug aid: one line per entry of the data's "animations", "skins", "bones", "slots" or
+  // "events".
+  void print_data(std::string_view field);
+  void on_destroy() override;
+
+ private:
+  engine::ListenerId frame_listener_;
+  // The animation of a name, read from its file when the data lacks it.
+  std::shared_ptr<const engine::skeleton::Animation> find_animation(const std::string& name);
+  void install_listeners();
+  void build_placeholder();
+};
+std::shared_ptr<CharacterView> new_character_view(const CharacterViewParams& params);
 
 }  // namespace hub::lib_shoppers
