@@ -21,13 +21,13 @@ TEST(AdsSettingsDoc, ValidityTable) {
   json other_app = play_doc();
   other_app["a"] = "another";
   json no_store = doc_with("itunes", json::array());
-  json pid_false = with_list({hook("admob", "banner", 1)});
+  json pid_false = with_list(json::array({hook("admob", "banner", 1)}));
   pid_false["s"]["play"][0]["pid"] = false;
-  json pid_empty = with_list({hook("admob", "banner", 1)});
+  json pid_empty = with_list(json::array({hook("admob", "banner", 1)}));
   pid_empty["s"]["play"][0]["pid"] = "";
   json a_number = with_list(json::array());
   a_number["a"] = 1;
-  json no_ty = with_list({hook("admob", "banner", 1)});
+  json no_ty = with_list(json::array({hook("admob", "banner", 1)}));
   no_ty["s"]["play"][0].erase("ty");
   struct Case {
     const char* name;

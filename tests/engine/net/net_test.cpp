@@ -64,7 +64,7 @@ TEST_F(NetTest, GetAnswersStatusHeadersAndBodyForEachStatus) {
 }
 
 TEST_F(NetTest, SendsRequestHeadersAndEncodedQuery) {
-  server.route("/q", {.body = "x"});
+  server.route("/q", testenv::HttpReply{.body = "x"});
   Answer a;
   net::RequestParams p;
   p.headers["X-Token"] = "abc";
@@ -77,7 +77,7 @@ TEST_F(NetTest, SendsRequestHeadersAndEncodedQuery) {
 }
 
 TEST_F(NetTest, HeaderWithLineBreakIsRefused) {
-  server.route("/q", {.body = "x"});
+  server.route("/q", testenv::HttpReply{.body = "x"});
   Answer a;
   net::RequestParams p;
   p.headers["X-Token"] = "abc\r\nX-Evil: 1";
@@ -125,7 +125,7 @@ TEST_F(NetTest, CancelledRequestNeverCallsBack) {
 }
 
 TEST_F(NetTest, CancelAfterAnswerIsNoOpAndListenerCanCancelAnother) {
-  server.route("/a", {.body = "a"});
+  server.route("/a", testenv::HttpReply{.body = "a"});
   Answer first;
   auto id = net::request(server.url("/a"), first.fn());
   ASSERT_TRUE(testenv::pump_until([&] { return first.calls > 0; }));
@@ -190,7 +190,7 @@ TEST_F(NetTest, FailedOrCancelledDownloadLeavesNoFile) {
 }
 
 TEST_F(NetTest, DownloadNameOutsideItsFolderIsRefused) {
-  server.route("/x", {.body = "x"});
+  server.route("/x", testenv::HttpReply{.body = "x"});
   for (std::string rel : {"../escape.png", "/abs.png", "a/../../b", ""}) {
     Answer a;
     net::download(server.url("/x"), Base::Documents, rel, a.fn());
