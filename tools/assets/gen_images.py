@@ -24,6 +24,7 @@ import string
 import sys
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # nothing of the build lands in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import pipeline  # noqa: E402
 
