@@ -28,9 +28,13 @@ std::string key_of(const mc::Stacks& s) {
   return k;
 }
 
+struct Move {
+  int from, to;  // stands 1 to 4
+};
+
 // Every position one move away: the run of a stand put on another stand that accepts it.
-std::vector<mc::Stacks> moves_from(const mc::Stacks& s) {
-  std::vector<mc::Stacks> out;
+std::vector<std::pair<Move, mc::Stacks>> moves_from(const mc::Stacks& s) {
+  std::vector<std::pair<Move, mc::Stacks>> out;
   for (size_t a = 0; a < 4; ++a) {
     const size_t n = mc::run_length(s[a]);
     if (n == 0) continue;
@@ -39,23 +43,17 @@ std::vector<mc::Stacks> moves_from(const mc::Stacks& s) {
       if (b == a || !mc::accepts(s[b], *first)) continue;
       mc::Stacks next = s;
       next[b].insert(next[b].end(), first, s[a].end());
-      next[a].erase(next[a].end() - static_cast<std::ptrdiff_t>(n), next[a].end());
-      out.push_back(std::move(next));
+      next[a].resize(s[a].size() - n);
+      out.push_back({{static_cast<int>(a) + 1, static_cast<int>(b) + 1}, std::move(next)});
     }
   }
   return out;
 }
 
-struct Move {
-  int from, to;  // stands 1 to 4
-};
-
 // The fewest moves from a position to a sorted one (breadth-first).
 std::vector<Move> shortest_solution(const mc::Stacks& start) {
-  std::map<std::string, std::pair<std::string, Move>> came_from;
-  std::map<std::string, mc::Stacks> states{{key_of(start), start}};
+  std::map<std::string, std::pair<std::string, Move>> came_from{{key_of(start), {"", {0, 0}}}};
   std::deque<mc::Stacks> queue{start};
-  came_from[key_of(start)] = {"", {0, 0}};
   while (!queue.empty()) {
     auto s = queue.front();
     queue.pop_front();
@@ -65,20 +63,9 @@ std::vector<Move> shortest_solution(const mc::Stacks& start) {
         path.insert(path.begin(), came_from[k].second);
       return path;
     }
-    for (size_t a = 0; a < 4; ++a) {
-      const size_t n = mc::run_length(s[a]);
-      if (n == 0) continue;
-      for (size_t b = 0; b < 4; ++b) {
-        if (b == a || !mc::accepts(s[b], s[a][s[a].size() - n])) continue;
-        mc::Stacks next = s;
-        next[b].insert(next[b].end(), s[a].end() - static_cast<std::ptrdiff_t>(n), s[a].end());
-        next[a].resize(s[a].size() - n);
-        auto k = key_of(next);
-        if (came_from.count(k)) continue;
-        came_from[k] = {key_of(s), {static_cast<int>(a) + 1, static_cast<int>(b) + 1}};
-        queue.push_back(next);
-      }
-    }
+    for (auto& [move, next] : moves_from(s))
+      if (came_from.emplace(key_of(next), std::pair{key_of(s), move}).second)
+        queue.push_back(std::move(next));
   }
   return {};
 }
@@ -125,7 +112,7 @@ TEST(CakesRules, EveryLayoutIsSolvableFromEveryPositionItCanReach) {
       queue.pop_front();
       const auto k = key_of(s);
       if (mc::is_sorted(s)) sorted.push_back(k);
-      for (auto& next : moves_from(s)) {
+      for (auto& [move, next] : moves_from(s)) {
         const auto nk = key_of(next);
         predecessors[nk].push_back(k);
         if (distance.emplace(nk, distance[k] + 1).second) queue.push_back(std::move(next));
