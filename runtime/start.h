@@ -21,6 +21,8 @@ struct StartOptions {
   settings::Environment env;
   // The engine's build text shown in the start banner.
   std::string engine_build = "2026.1";
+  // Keys of the configuration table given other values for this run, set over the built table.
+  settings::json setting_overrides = settings::json::object();
 };
 
 // What the start-up and the key listener reach in modules that are made elsewhere. Each hook is
