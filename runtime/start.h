@@ -23,6 +23,8 @@ struct StartOptions {
   std::string engine_build = "2026.1";
   // Keys of the configuration table given other values for this run, set over the built table.
   settings::json setting_overrides = settings::json::object();
+  // The first scene after the start-up ("": "menu"; a name not registered: "menu").
+  std::string start_scene;
 };
 
 // What the start-up and the key listener reach in modules that are made elsewhere. Each hook is
