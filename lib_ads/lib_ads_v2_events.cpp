@@ -1,8 +1,6 @@
 // The core's hearing of its adapters: the four ad events move the walks on, the full-screen
 // mode ends, the game hears "rewarded_video_event" and "interstitialClose", the lifetime count
 // of displayed ads sends its milestones, and on iOS the game's audio is muted around an ad.
-#include <cmath>
-
 #include "engine/audio/audio.h"
 #include "lib_ads/lib_ads_v2_walk.h"
 
@@ -203,10 +201,9 @@ void LibAdsV2::log_ads_displayed(const json& event) {
     return;
   json counter = get_data("ads_counter").value_or(json::object());
   if (!counter.is_object()) counter = json::object();
-  // A count: kept whole in the file. A stored value that is no usable count starts again.
-  const double stored = to_number(key_of(counter, "cnt")).value_or(0);
-  const long long cnt =
-      (std::isfinite(stored) && stored >= 0 && stored < 1e15 ? static_cast<long long>(stored) : 0) + 1;
+  // A count, kept whole in the file; a stored value that is no usable count starts again.
+  const auto stored = to_int<int64_t>(key_of(counter, "cnt"));
+  const int64_t cnt = (stored && *stored >= 0 && *stored < engine::kMaxStoredId ? *stored : 0) + 1;
   counter["cnt"] = cnt;
   print("log_ads_displayed ads_counter: " + text_form(cnt));
   for (const Milestone& m : kAdsDisplayedMilestones) {
