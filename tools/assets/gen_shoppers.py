@@ -1195,7 +1195,8 @@ def write_if_changed(out_dir, rel, data):
         pass
     folder = os.path.dirname(path)
     os.makedirs(folder, exist_ok=True)
-    fd, tmp = tempfile.mkstemp(dir=folder, prefix=".tmp-", suffix=".json")
+    fd, tmp = tempfile.mkstemp(dir=folder, prefix="." + os.path.basename(path) + ".",
+                               suffix=".part")
     try:
         with os.fdopen(fd, "wb") as f:
             f.write(data)
@@ -1228,6 +1229,15 @@ def build_kind_view(job):
     return kind, view, len(rows), written
 
 
+def up_to_date(out_dir, outputs):
+    """True when every output exists and is newer than this generator (its only source)."""
+    source = os.stat(os.path.abspath(__file__)).st_mtime_ns
+    try:
+        return all(os.stat(os.path.join(out_dir, rel)).st_mtime_ns >= source for rel in outputs)
+    except OSError:
+        return False
+
+
 def main(argv=None):
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--src", required=True, help="the repository root")
@@ -1242,6 +1252,12 @@ def main(argv=None):
             print("gen_shoppers: the %s view lists %d animations, want %d" % (view, len(got), want),
                   file=sys.stderr)
             return 1
+    outputs = [SKELETON_PATH % (kind, view) for kind in KINDS for view in VIEWS]
+    outputs += [ANIMATION_PATH % (kind, r[0], r[1]) for kind in KINDS for r in rows]
+    if up_to_date(args.out, outputs):
+        print("gen_shoppers: %d skeletons and %d animations up to date"
+              % (len(KINDS) * len(VIEWS), len(outputs) - len(KINDS) * len(VIEWS)))
+        return 0
     jobs = [(args.out, kind, view) for kind in KINDS for view in VIEWS]
     try:
         with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.jobs)) as pool:
