@@ -358,7 +358,7 @@ def base_pose(view, carry):
         if view == "side":
             pose["torso"] = (6, 0, 0)
         for side in ("r", "l") if view == "side" else ("r",):
-            for bone, a in arm_ik(view, pose, side, HANDLE[view], 1 if view == "side" else -1).items():
+            for bone, a in arm_ik(view, pose, side, HANDLE[view], 1).items():
                 pose[bone] = (a, 0, 0)
     return pose
 
@@ -580,7 +580,7 @@ def hands_on_hips(a):
 
 
 def hold_handle(a):
-    bend = 1 if a.view == "side" else -1
+    bend = 1
     a.grip("r", HANDLE[a.view], bend, follow_trolley=True)
     if a.view == "side":
         a.grip("l", HANDLE[a.view], bend, follow_trolley=True)
