@@ -703,7 +703,6 @@ def m_t_random_nor(a, n):
         a.mouth(0.6, "smile")
         a.mouth(L - 0.6, "neutral")
     a.rest(L, "head", "hip", "torso", "arm_upper_l", "arm_lower_l")
-    a.at(L, arm_upper_l=R(0), arm_lower_l=R(0))
 
 
 def m_i_random(a, n):
