@@ -45,7 +45,8 @@ class MinigameGame : public runtime::GameObject, public Enableable {
   // Every registered child that can be switched, then enabled.
   void enable(bool flag) override;
   // The task is done (always true): the ending screen comes in and the frame kit takes over.
-  // Once per visit: a later call only writes a debug line.
+  // Once per visit: a later call only writes a debug line (an override asks completed() before
+  // its own additions).
   virtual void game_completed(bool success);
   bool completed() const { return completed_; }
   virtual void hint() {}
