@@ -7,18 +7,19 @@ Output (in the engine's skeleton form, engine/skeleton/FORMAT.md):
   images/characters/{boy,girl}_{front,side,back}.json
   images/characters/animations/anim_<kind>_<view>_<name>.json
 
-Every document is checked against the rules the character code relies on before anything is
-written; a file is rewritten only when its content changed, through a temporary name and a rename.
+Every document is checked against the rules the character code relies on before the files of its
+view are written; a file is rewritten only when its content changed, through a temporary name.
 Files are read at scale 0.25, so file units are four content units (CU). Positions below are in CU.
 """
 
-import argparse
-import concurrent.futures
 import json
 import math
 import os
 import sys
-import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import pipeline  # noqa: E402
 
 KINDS = ("boy", "girl")
 VIEWS = ("front", "side", "back")
@@ -1066,34 +1067,37 @@ def is_safe_relative_path(rel):
     return bool(rel) and not rel.startswith("/") and all(is_safe_name(p) for p in rel.split("/"))
 
 
-class RigError(Exception):
-    pass
+class RigError(pipeline.Failure):
+    """A document that breaks a rule of the rig: the file and what is wrong."""
+
+    def __init__(self, file, detail):
+        super().__init__("gen_shoppers", file, detail)
 
 
 def check_skeleton(kind, view, doc):
-    where = "%s_%s" % (kind, view)
+    where = SKELETON_PATH % (kind, view)
     bones = [b["name"] for b in doc["bones"]]
     slots = [s["name"] for s in doc["slots"]]
     if len(bones) != 18 or len(slots) != 27:
-        raise RigError("%s: %d bones and %d slots, want 18 and 27" % (where, len(bones), len(slots)))
+        raise RigError(where, "%d bones and %d slots, want 18 and 27" % (len(bones), len(slots)))
     for s in doc["slots"]:
         if s["name"] in GOODS_SLOTS + CARRY_SLOTS and "attachment" in s:
-            raise RigError("%s: slot %s must have no setup attachment" % (where, s["name"]))
+            raise RigError(where, "slot %s must have no setup attachment" % (s["name"]))
         att = s.get("attachment")
         if att and not any(att in skin.get(s["name"], {}) for skin in doc["skins"].values()):
-            raise RigError("%s: no skin holds the setup attachment %s of slot %s"
-                           % (where, att, s["name"]))
+            raise RigError(where, "no skin holds the setup attachment %s of slot %s"
+                           % (att, s["name"]))
     if (slots.index("hair_back") > slots.index("head")) != (view == "back"):
-        raise RigError("%s: hair_back is drawn on the wrong side of head" % where)
+        raise RigError(where, "hair_back is drawn on the wrong side of head")
     for skin, by_slot in doc["skins"].items():
         for slot, atts in by_slot.items():
             if slot not in slots:
-                raise RigError("%s: skin %s names the missing slot %s" % (where, skin, slot))
+                raise RigError(where, "skin %s names the missing slot %s" % (skin, slot))
             for att, reg in atts.items():
                 if not is_safe_name(reg["name"] + ".png"):
-                    raise RigError("%s: image name %r is not a safe file name" % (where, reg["name"]))
+                    raise RigError(where, "image name %r is not a safe file name" % (reg["name"]))
     if doc["animations"] != {} or len(doc["events"]) != 18:
-        raise RigError("%s: want no animations and 18 events" % where)
+        raise RigError(where, "want no animations and 18 events")
 
 
 def _values(tl_kind, key):
@@ -1105,7 +1109,7 @@ def _values(tl_kind, key):
 
 
 def check_animation(kind, view, name, loop, follow_idle, doc, skeleton):
-    where = "anim_%s_%s_%s" % (kind, view, name)
+    where = ANIMATION_PATH % (kind, view, name)
     bones = [b["name"] for b in skeleton["bones"]]
     children = {b["parent"] for b in skeleton["bones"] if "parent" in b}
     skins = skeleton["skins"]
@@ -1117,42 +1121,42 @@ def check_animation(kind, view, name, loop, follow_idle, doc, skeleton):
         tls = doc["bones"].get(bone, {})
         for tl_kind in ("rotate", "translate"):
             if tl_kind not in tls or tls[tl_kind][0]["time"] != 0:
-                raise RigError("%s: bone %s is not keyed (%s) at 0" % (where, bone, tl_kind))
+                raise RigError(where, "bone %s is not keyed (%s) at 0" % (bone, tl_kind))
         for key in tls.get("scale", ()):
             if bone in children and key["x"] != key["y"]:
-                raise RigError("%s: non-uniform scale on %s, whose children rotate" % (where, bone))
+                raise RigError(where, "non-uniform scale on %s, whose children rotate" % (bone))
     for slot in GOODS_SLOTS:
         if slot in doc["slots"]:
-            raise RigError("%s: keys the goods slot %s" % (where, slot))
+            raise RigError(where, "keys the goods slot %s" % (slot))
     carry = carry_slots(carry_of(name, view))
     for slot, want in carry.items():
         keys = doc["slots"].get(slot, {}).get("attachment", [])
         if not keys or keys[0]["time"] != 0 or keys[0]["name"] != want:
-            raise RigError("%s: carry slot %s must show %s at 0" % (where, slot, want))
+            raise RigError(where, "carry slot %s must show %s at 0" % (slot, want))
     for slot, tls in doc["slots"].items():
         for key in tls["attachment"]:
             n = key["name"]
             if n is not None and not any(n in s.get(slot, {}) for s in skins.values()):
-                raise RigError("%s: slot %s keys the unknown attachment %s" % (where, slot, n))
+                raise RigError(where, "slot %s keys the unknown attachment %s" % (slot, n))
     if view == "back":
         if any(s in doc["slots"] for s in FACE_SLOTS):
-            raise RigError("%s: the back view keys a face slot" % where)
+            raise RigError(where, "the back view keys a face slot")
     else:
         for slot, first in (("eyes", "eyes"), ("mouth", None)):
             keys = doc["slots"].get(slot, {}).get("attachment", [])
             if not keys or keys[0]["time"] != 0 or (first and keys[0]["name"] != first):
-                raise RigError("%s: %s must be keyed at 0" % (where, slot))
+                raise RigError(where, "%s must be keyed at 0" % (slot))
         eyes = doc["slots"]["eyes"]["attachment"]
         for a, b in zip(eyes, eyes[1:] + [None]):
             if a["name"] == "eyes_closed" and (b is None or b["name"] != "eyes"
                                                or not 0.05 <= b["time"] - a["time"] <= 0.2):
-                raise RigError("%s: a blink must open again after about 0.1 s" % where)
+                raise RigError(where, "a blink must open again after about 0.1 s")
     if loop:
         timelines = [(t, k) for tls in doc["bones"].values() for t, k in tls.items()]
         timelines += [(t, k) for tls in doc["slots"].values() for t, k in tls.items()]
         for tl_kind, keys in timelines:
             if _values(tl_kind, keys[0]) != _values(tl_kind, keys[-1]):
-                raise RigError("%s: a loop must end on its first key" % where)
+                raise RigError(where, "a loop must end on its first key")
     if follow_idle:
         base = base_pose(view, carry_of(name, view))
         for bone, tls in doc["bones"].items():
@@ -1161,17 +1165,17 @@ def check_animation(kind, view, name, loop, follow_idle, doc, skeleton):
             end_t = tls["translate"][-1]
             if (abs(wrap(end_r - b[0])) > 3 or abs(end_t["x"] - fu(b[1])) > FILE_UNITS
                     or abs(end_t["y"] - fu(b[2])) > FILE_UNITS):
-                raise RigError("%s: ends away from the rest pose on %s" % (where, bone))
+                raise RigError(where, "ends away from the rest pose on %s" % (bone))
     events = doc.get("events", [])
     want = expected_events(kind, view, name)
     if sorted(e["name"] for e in events) != sorted(want):
-        raise RigError("%s: events %s, want %s" % (where, [e["name"] for e in events], want))
+        raise RigError(where, "events %s, want %s" % ([e["name"] for e in events], want))
     for e in events:
         if not 0.1 <= e["time"] <= 0.3 or "string" in e or e["name"] not in skeleton["events"]:
-            raise RigError("%s: event %s must be declared, at 0.1-0.3 s, without a text"
-                           % (where, e["name"]))
+            raise RigError(where, "event %s must be declared, at 0.1-0.3 s, without a text"
+                           % e["name"])
     if length <= 0:
-        raise RigError("%s: has no length" % where)
+        raise RigError(where, "has no length")
 
 
 # ---- output -----------------------------------------------------------------------------------
@@ -1182,28 +1186,16 @@ def encode(doc):
 
 
 def write_if_changed(out_dir, rel, data):
-    """Writes a file whole through a temporary name; True when it changed."""
+    """Writes a file whole (through a temporary name); True when its content changed."""
     if not is_safe_relative_path(rel):
-        raise RigError("%s: not a safe resource path" % rel)
-    path = os.path.join(out_dir, rel)
+        raise RigError(rel, "not a safe resource path")
+    path = out_dir / rel
     try:
-        with open(path, "rb") as f:
-            if f.read() == data:
-                return False
+        if path.read_bytes() == data:
+            return False
     except OSError:
         pass
-    folder = os.path.dirname(path)
-    os.makedirs(folder, exist_ok=True)
-    fd, tmp = tempfile.mkstemp(dir=folder, prefix="." + os.path.basename(path) + ".",
-                               suffix=".part")
-    try:
-        with os.fdopen(fd, "wb") as f:
-            f.write(data)
-        os.replace(tmp, path)
-    except BaseException:
-        if os.path.exists(tmp):
-            os.unlink(tmp)
-        raise
+    pipeline.atomic_write(path, data)
     return True
 
 
@@ -1212,7 +1204,8 @@ ANIMATION_PATH = "images/characters/animations/anim_%s_%s_%s.json"
 
 
 def build_kind_view(job):
-    """Builds, checks and writes one skeleton and its animations; gives (files, written)."""
+    """Builds, checks and writes one skeleton and its animations; gives (kind, view, animations,
+    files written)."""
     out_dir, kind, view = job
     skeleton = skeleton_doc(kind, view)
     check_skeleton(kind, view, skeleton)
@@ -1228,48 +1221,27 @@ def build_kind_view(job):
     return kind, view, len(rows), written
 
 
-def up_to_date(out_dir, outputs):
-    """True when every output exists and is newer than this generator (its only source)."""
-    source = os.stat(os.path.abspath(__file__)).st_mtime_ns
-    try:
-        return all(os.stat(os.path.join(out_dir, rel)).st_mtime_ns >= source for rel in outputs)
-    except OSError:
-        return False
-
-
-def main(argv=None):
-    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("--src", required=True, help="the repository root")
-    p.add_argument("--out", required=True, help="the resource folder to write into")
-    p.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
-    args = p.parse_args(argv)
-
+def main(args):
     rows = animation_table()
     for view, want in COUNTS.items():
         got = sorted(r[1] for r in rows if r[0] == view)
         if len(got) != want or len(set(got)) != want:
-            print("gen_shoppers: the %s view lists %d animations, want %d" % (view, len(got), want),
-                  file=sys.stderr)
-            return 1
+            raise RigError(__file__, "the %s view lists %d animations, want %d"
+                           % (view, len(got), want))
     outputs = [SKELETON_PATH % (kind, view) for kind in KINDS for view in VIEWS]
     outputs += [ANIMATION_PATH % (kind, r[0], r[1]) for kind in KINDS for r in rows]
-    if up_to_date(args.out, outputs):
-        print("gen_shoppers: %d skeletons and %d animations up to date"
-              % (len(KINDS) * len(VIEWS), len(outputs) - len(KINDS) * len(VIEWS)))
-        return 0
+    skeletons, animations = len(KINDS) * len(VIEWS), len(outputs) - len(KINDS) * len(VIEWS)
+    # The generator is the rig's only source: nothing to do while every file is newer than it.
+    sources = [Path(__file__).resolve(), Path(pipeline.__file__).resolve()]
+    if not pipeline.is_stale([args.out / rel for rel in outputs], sources):
+        print("gen_shoppers: %d skeletons and %d animations up to date" % (skeletons, animations))
+        return
     jobs = [(args.out, kind, view) for kind in KINDS for view in VIEWS]
-    try:
-        with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-            results = list(pool.map(build_kind_view, jobs))
-    except (RigError, OSError) as e:
-        print("gen_shoppers: %s" % e, file=sys.stderr)
-        return 1
-    animations = sum(r[2] for r in results)
+    results = pipeline.parallel_map(build_kind_view, jobs, args.jobs)
     written = sum(r[3] for r in results)
     print("gen_shoppers: %d skeletons and %d animations (%d files written)"
-          % (len(results), animations, written))
-    return 0
+          % (skeletons, animations, written))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    pipeline.run(main)
