@@ -14,7 +14,6 @@ Files are read at scale 0.25, so file units are four content units (CU). Positio
 
 import json
 import math
-import os
 import sys
 from pathlib import Path
 
