@@ -1185,12 +1185,14 @@ def encode(doc):
 
 
 def write_if_changed(out_dir, rel, data):
-    """Writes a file whole (through a temporary name); True when its content changed."""
+    """Writes a file whole (through a temporary name); True when its content changed. A file
+    that already holds the data is only marked as fresh."""
     if not is_safe_relative_path(rel):
         raise RigError(rel, "not a safe resource path")
     path = out_dir / rel
     try:
         if path.read_bytes() == data:
+            path.touch()
             return False
     except OSError:
         pass
