@@ -74,7 +74,7 @@ def expand_effects(table):
     """Name -> resolved recipe for every effect; a name with a {i} field and rows is a family."""
     templates = table.get("templates", {})
     out = {}
-    for pattern, recipe in table["effects"].items():
+    for pattern, recipe in table.get("effects", {}).items():
         rows = recipe.get("rows", [{}])
         for n, row in enumerate(rows, start=1):
             merged = dict(templates[recipe["use"]]) if "use" in recipe else {}
@@ -99,12 +99,12 @@ def jobs_of(table):
     jobs = []
     for name, r in sorted(expand_effects(table).items()):
         jobs.append((f"sfx/{name}.ogg", "effect", r))
-    voices = table["voices"]
-    for name, text in sorted(voices["lines"].items()):
+    voices = table.get("voices", {})
+    for name, text in sorted(voices.get("lines", {}).items()):
         speaker = dict(voices["speakers"][name.split("_")[0]])
         speaker["text"] = text
         jobs.append((f"sfx/animation/{name}.ogg", "voice", speaker))
-    for name, r in sorted(table["music"].items()):
+    for name, r in sorted(table.get("music", {}).items()):
         jobs.append((f"sfx/{name}.ogg", "music", r))
     return jobs
 
@@ -244,7 +244,8 @@ def make_effect(rel, r, tmp, out_tmp, level):
         params["len"] = length + fade
     layers = [fmt(t, params, rel) for t in r["layers"]]
     inputs = [layer_command(t, params["len"], seed_of(rel, k)) for k, t in enumerate(layers)]
-    fx = shlex.split(fmt(r.get("fx", ""), params, rel))
+    # Nothing harsh above 11 kHz, whatever the layers hold.
+    fx = shlex.split(fmt(r.get("fx", ""), params, rel)) + ["sinc", "-11000"]
     # Never a click at either end of a sound that does not loop.
     edges = [] if r.get("loop") else ["fade", "q", "0.002", "0", "0.01"]
     raw = tmp / "mix.raw"
@@ -412,6 +413,12 @@ def main():
             now[rel] = key
         else:
             stale.append((rel, kind, recipe, key))
+    for tool, kinds in (("sox", {"effect", "voice", "music"}), ("espeak-ng", {"voice"})):
+        first = next((rel for rel, kind, _, _ in stale if kind in kinds), None)
+        if first and not shutil.which(tool):
+            missing = Failure(tool, first, f"not found: install Debian package {PACKAGES[tool]}")
+            print(f"gen_sounds: {missing}", file=sys.stderr)
+            return 1
     # The long music first, so that it runs beside the many short effects.
     stale.sort(key=lambda j: j[1] != "music")
     failure = None
