@@ -11,6 +11,20 @@ reaches the peak ceiling, whichever comes first (music sits the table's distance
 Loops are seamless: effects are made a little longer and their tail is cross-faded into their
 head; music is played twice through its reverb and the second pass is kept.
 
+The table:
+- "levels": the peak ceiling, the effects' loudness and how far below it the music sits (dB);
+- "templates": named recipes that effects "use", with default values for their {fields};
+- "effects": name -> recipe: "len" (s), "layers", optional "fx" (applied to the mix), "loop"
+  (with "xfade", s), "like" (what it should sound like). A layer is "[LEN:] SYNTH [| EFFECTS]":
+  the arguments of sox's synth after its length, then sox effects; {field} is a value of the
+  recipe, and "A*B" of two numbers becomes their product. A name with {i} and "rows" is a
+  family: one sound per row, the row's values over the recipe's, numbered from 1;
+- "voices": "speakers" (espeak-ng voice, speed, pitch; sox pitch shift in cents) by the name's
+  first part, and "lines": name -> the words;
+- "music": name -> tempo, chords, a progression of bars, instruments (a layer text with {f} the
+  note's frequency and {d} its length) with gain and pan, and per instrument a "line" of
+  "NOTE[+NOTE]:BEATS" ("r" rests) or a "pattern" per bar of chord parts or notes.
+
 Only what is stale is made: a file is remade when it is missing or when its recipe or this script
 changed (the keys of what was made are kept in <out>/.gen_sounds.json).
 
@@ -40,7 +54,7 @@ MANIFEST = ".gen_sounds.json"
 # The raw sample form of every intermediate file: 32-bit float, native order.
 RAW = ["-t", "raw", "-e", "floating-point", "-b", "32", "-r", str(RATE)]
 # Recipe fields that are not parameters of the layer texts.
-RESERVED = {"like", "use", "rows", "layers", "fx", "loop", "xfade", "text", "kind"}
+RESERVED = {"like", "use", "rows", "layers", "fx", "loop", "xfade"}
 PACKAGES = {"sox": "sox libsox-fmt-all", "espeak-ng": "espeak-ng"}
 
 
@@ -394,20 +408,23 @@ def main():
     try:
         table = json.loads(table_file.read_text())
         jobs = jobs_of(table)
-    except (OSError, ValueError, KeyError) as e:
-        print(f"gen_sounds: cannot read {table_file}: {e}", file=sys.stderr)
+        lv = table["levels"]
+        effects = {"peak_db": lv["peak_db"], "loud_db": lv["effects_db"]}
+        levels = {"effect": effects, "voice": effects,
+                  "music": {"peak_db": lv["peak_db"],
+                            "loud_db": lv["effects_db"] - lv["music_below_db"]}}
+    except (OSError, ValueError, KeyError, TypeError) as e:
+        print(f"gen_sounds: cannot read {table_file}: {e!r}", file=sys.stderr)
         return 1
     own = Path(__file__).read_bytes()
-    lv = table["levels"]
-    level_of = {"effect": {"peak_db": lv["peak_db"], "loud_db": lv["effects_db"]},
-                "voice": {"peak_db": lv["peak_db"], "loud_db": lv["effects_db"]},
-                "music": {"peak_db": lv["peak_db"],
-                          "loud_db": lv["effects_db"] - lv["music_below_db"]}}
     args.out.mkdir(parents=True, exist_ok=True)
     before = load_manifest(args.out)
+    # Sounds the table no longer names leave the folder.
+    for rel in set(before) - {rel for rel, _, _ in jobs}:
+        (args.out / rel).unlink(missing_ok=True)
     now, stale = {}, []
     for rel, kind, recipe in jobs:
-        blob = json.dumps([kind, recipe, level_of[kind]], sort_keys=True).encode()
+        blob = json.dumps([kind, recipe, levels[kind]], sort_keys=True).encode()
         key = hashlib.sha256(own + blob).hexdigest()[:20]
         if before.get(rel) == key and (args.out / rel).is_file():
             now[rel] = key
@@ -423,7 +440,7 @@ def main():
     stale.sort(key=lambda j: j[1] != "music")
     failure = None
     with concurrent.futures.ProcessPoolExecutor(max(1, args.jobs)) as pool:
-        futures = {pool.submit(produce, args.out, rel, kind, recipe, level_of[kind]): (rel, key)
+        futures = {pool.submit(produce, args.out, rel, kind, recipe, levels[kind]): (rel, key)
                    for rel, kind, recipe, key in stale}
         for f in concurrent.futures.as_completed(futures):
             rel, key = futures[f]
