@@ -282,8 +282,8 @@ TEST(SoundGenerator, AMissingOrFailingToolStopsWithOneLineNamingItAndTheFile) {
     const char* says;
   };
   const Case cases[] = {
-      {"no sox on the PATH", "sine 300:600", true, "sox not found"},
-      {"sox refuses the recipe", "sine 300:600 | wobble 3", false, "sox failed"},
+      {"no sox on the PATH", "sine 300:600", true, "sox: sfx/jump.ogg: not found"},
+      {"sox refuses the recipe", "sine 300:600 | wobble 3", false, "sox: sfx/jump.ogg: failed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -31,7 +31,6 @@ changed (the keys of what was made are kept in <out>/.gen_sounds.json).
     python3 tools/assets/gen_sounds.py --src <repo root> --out <build>/resources --jobs N
 """
 
-import argparse
 import array
 import concurrent.futures
 import hashlib
@@ -41,12 +40,15 @@ import math
 import os
 import re
 import shlex
-import shutil
 import subprocess
 import sys
 import tempfile
 import zlib
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import pipeline  # noqa: E402
+from pipeline import Failure  # noqa: E402
 
 RATE = 44100
 TABLE = Path("assets-src/sfx/sounds.json")
@@ -55,25 +57,15 @@ MANIFEST = ".gen_sounds.json"
 RAW = ["-t", "raw", "-e", "floating-point", "-b", "32", "-r", str(RATE)]
 # Recipe fields that are not parameters of the layer texts.
 RESERVED = {"like", "use", "rows", "layers", "fx", "loop", "xfade"}
-PACKAGES = {"sox": "sox libsox-fmt-all", "espeak-ng": "espeak-ng"}
-
-
-class Failure(Exception):
-    """A tool that is missing or failed, with the file it was making."""
-
-    def __init__(self, tool, target, detail):
-        super().__init__(tool, target, detail)  # kept as args, so that it crosses processes
-
-    def __str__(self):
-        tool, target, detail = self.args
-        return f"{tool} {detail} (making {target})"
 
 
 def run(tool, args, target):
+    """Runs sox or espeak-ng; a Failure naming the tool, the file and the cause when it fails."""
     try:
         done = subprocess.run([tool] + args, capture_output=True, text=True)
     except FileNotFoundError:
-        raise Failure(tool, target, f"not found: install Debian package {PACKAGES[tool]}")
+        pipeline.tool(tool, target)  # raises the not-installed failure
+        raise
     if done.returncode != 0:
         # The first failure named is the cause (a layer's own sox speaks before the mixer's).
         lines = [l.strip() for l in done.stderr.splitlines() if l.strip()] or ["no message"]
@@ -371,17 +363,16 @@ MAKERS = {"effect": make_effect, "voice": make_voice, "music": make_music}
 
 
 def produce(out, rel, kind, recipe, level):
-    dest = out / rel
-    dest.parent.mkdir(parents=True, exist_ok=True)
-    part = dest.parent / f".{dest.name}.{os.getpid()}.part"
+    """Makes one sound (in a worker process); the failure as (tool, file, detail), else None."""
     try:
         with tempfile.TemporaryDirectory(prefix="gen_sounds-") as tmp:
-            MAKERS[kind](rel, recipe, Path(tmp), part, level)
-        os.replace(part, dest)
+            pipeline.produce(out / rel, lambda part: MAKERS[kind](rel, recipe, Path(tmp), part,
+                                                                   level))
+    except Failure as f:
+        return f.tool, str(f.file), f.detail
     except (ValueError, KeyError, TypeError) as e:
-        raise Failure("gen_sounds", rel, f"found a bad recipe: {e!r}")
-    finally:
-        part.unlink(missing_ok=True)
+        return "gen_sounds", rel, f"found a bad recipe: {e!r}"
+    return None
 
 
 def load_manifest(out):
@@ -392,30 +383,22 @@ def load_manifest(out):
         return {}
 
 
-def write_atomic(path, text):
-    tmp = path.with_name(f".{path.name}.{os.getpid()}.part")
-    tmp.write_text(text)
-    os.replace(tmp, path)
-
-
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--src", type=Path, required=True)
-    ap.add_argument("--out", type=Path, required=True)
-    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
-    args = ap.parse_args()
-    table_file = args.src / TABLE
+def read_table(path):
+    """The table, its jobs and the levels of each kind of sound."""
     try:
-        table = json.loads(table_file.read_text())
-        jobs = jobs_of(table)
+        table = json.loads(path.read_text())
         lv = table["levels"]
         effects = {"peak_db": lv["peak_db"], "loud_db": lv["effects_db"]}
         levels = {"effect": effects, "voice": effects,
                   "music": {"peak_db": lv["peak_db"],
                             "loud_db": lv["effects_db"] - lv["music_below_db"]}}
+        return jobs_of(table), levels
     except (OSError, ValueError, KeyError, TypeError) as e:
-        print(f"gen_sounds: cannot read {table_file}: {e!r}", file=sys.stderr)
-        return 1
+        raise Failure("gen_sounds", path, f"unreadable table: {e!r}")
+
+
+def main(args):
+    jobs, levels = read_table(args.src / TABLE)
     own = Path(__file__).read_bytes()
     args.out.mkdir(parents=True, exist_ok=True)
     before = load_manifest(args.out)
@@ -432,35 +415,32 @@ def main():
             stale.append((rel, kind, recipe, key))
     for tool, kinds in (("sox", {"effect", "voice", "music"}), ("espeak-ng", {"voice"})):
         first = next((rel for rel, kind, _, _ in stale if kind in kinds), None)
-        if first and not shutil.which(tool):
-            missing = Failure(tool, first, f"not found: install Debian package {PACKAGES[tool]}")
-            print(f"gen_sounds: {missing}", file=sys.stderr)
-            return 1
-    # The long music first, so that it runs beside the many short effects.
+        if first:
+            pipeline.tool(tool, first)
+    # The long music first, so that it runs beside the many short effects. Processes, not
+    # threads: levelling and cross-fading are Python's own work.
     stale.sort(key=lambda j: j[1] != "music")
     failure = None
-    with concurrent.futures.ProcessPoolExecutor(max(1, args.jobs)) as pool:
+    with concurrent.futures.ProcessPoolExecutor(args.jobs) as pool:
         futures = {pool.submit(produce, args.out, rel, kind, recipe, levels[kind]): (rel, key)
                    for rel, kind, recipe, key in stale}
         for f in concurrent.futures.as_completed(futures):
+            if f.cancelled():
+                continue
             rel, key = futures[f]
-            try:
-                f.result()
+            failed = f.result()
+            if failed is None:
                 now[rel] = key
-            except concurrent.futures.CancelledError:
-                pass
-            except Failure as e:
-                failure = failure or e
+            elif failure is None:
+                failure = Failure(*failed)
                 for other in futures:
                     other.cancel()
     if now != before:
-        write_atomic(args.out / MANIFEST, json.dumps(now, indent=1, sort_keys=True))
+        pipeline.atomic_write(args.out / MANIFEST, json.dumps(now, indent=1, sort_keys=True))
     if failure:
-        print(f"gen_sounds: {failure}", file=sys.stderr)
-        return 1
+        raise failure
     print(f"gen_sounds: {len(stale)} of {len(jobs)} sounds made")
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    pipeline.run(main)
