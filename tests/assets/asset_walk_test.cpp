@@ -41,6 +41,7 @@ class WalkMinigame : public shell::MinigameGame {
   using shell::MinigameGame::MinigameGame;
   void create() override {
     create_frame({"back", "content"});
+    engine::display::new_rect(layer("back").get(), 240, 160, 704, 360)->set_fill_color(0.55, 0.75, 0.45);
     add_progress();
   }
 };
@@ -197,6 +198,8 @@ TEST(AssetWalk, EveryScreenFindsItsImagesAndSounds) {
   scene->game()->game_completed(true);
   w.look("ending", 1300);
   w.look("finished_popup", 4000);
+  shell::lib_popups::close_popup();
+  w.look("after_minigame", 1500);
 
   // The premium build shows the station icons in the medal blocks.
   runtime::globals().mivoka_settings["premium_version"] = true;

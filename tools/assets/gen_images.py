@@ -5,8 +5,9 @@ Each assets-src/families/NAME.json holds
      "out": "images/folder/file_${field}.png",   # the product of each row
      "axes": [[{...}, ...], "other_table.json"]}  # rows: every combination of one entry per axis
 An axis is a list of field sets, or the name of a JSON file (beside the table) holding such a
-list, so that two families can share one list (the station glyphs of icons and medals). Later
-axes win on a field both set. A row's field may itself use ${other} fields; they are filled in
+list, so that two families can share one list (the station glyphs of icons and medals), or
+{"file": "other_table.json", "take": N} for its first N rows. Later axes win on a field both set;
+${index} is the row's place, from 0. A row's field may itself use ${other} fields; they are filled in
 until nothing changes.
 
 A family with "sheet": {"width": W, "height": H} is one image instead: every row's template (an
@@ -23,6 +24,7 @@ import string
 import sys
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # nothing of the build lands in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import pipeline  # noqa: E402
 
@@ -63,13 +65,16 @@ def family_jobs(table_path, out_root):
     inputs = [table_path, template_path, Path(__file__), HERE / "pipeline.py"]
     axes = []
     for axis in table["axes"]:
+        take = None
+        if isinstance(axis, dict):
+            axis, take = axis["file"], axis.get("take")
         if isinstance(axis, str):
             inputs.append(folder / axis)
             axis = load_json(folder / axis)
-        axes.append(axis)
+        axes.append(axis[:take])
     rows = []
-    for combo in itertools.product(*axes):
-        fields = {}
+    for index, combo in enumerate(itertools.product(*axes)):
+        fields = {"index": index}
         for part in combo:
             fields.update(part)
         rows.append({k: str(v) for k, v in fields.items()})
