@@ -398,6 +398,9 @@ def read_table(path):
 
 
 def main(args):
+    if not (args.src / TABLE).exists():  # a source tree without sounds
+        print(f"gen_sounds: no {TABLE}, no sounds to make")
+        return
     jobs, levels = read_table(args.src / TABLE)
     own = Path(__file__).read_bytes()
     args.out.mkdir(parents=True, exist_ok=True)
