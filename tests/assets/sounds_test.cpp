@@ -2,6 +2,8 @@
 // under the peak ceiling, the loops are long enough and run on without a seam, the effects are
 // levelled alike with the music well below them; and the generator that makes them remakes only
 // what changed and stops with a clear line when a tool is missing.
+#include "runtime/sounds.h"
+
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
@@ -20,7 +22,6 @@
 
 #include "engine/audio/backend.h"
 #include "engine/files/files.h"
-#include "runtime/sounds.h"
 #include "support/test_env.h"
 
 namespace {
@@ -88,7 +89,8 @@ double loudness_db(const Decoded& d) {
   std::vector<double> energy(n + 1, 0);
   for (size_t f = 0; f < n; ++f) {
     double e = 0;
-    for (int c = 0; c < d.channels; ++c) e += d.samples[f * d.channels + c] * d.samples[f * d.channels + c];
+    for (int c = 0; c < d.channels; ++c)
+      e += d.samples[f * d.channels + c] * d.samples[f * d.channels + c];
     energy[f + 1] = energy[f] + e / d.channels;
   }
   const size_t w = std::min(win, n);
@@ -104,7 +106,8 @@ double seam_ratio(const Decoded& d) {
   for (int c = 0; c < d.channels; ++c) {
     auto at = [&](size_t f) { return d.samples[f * d.channels + c]; };
     double inside = 1e-6;
-    for (size_t f = 1; f < d.frames(); ++f) inside = std::max(inside, double(std::abs(at(f) - at(f - 1))));
+    for (size_t f = 1; f < d.frames(); ++f)
+      inside = std::max(inside, double(std::abs(at(f) - at(f - 1))));
     worst = std::max(worst, std::abs(at(0) - at(d.frames() - 1)) / inside);
   }
   return worst;
@@ -149,11 +152,11 @@ TEST_F(BuiltSounds, LoopsAreLongEnoughAndRunOnWithoutASeam) {
     double min_s, max_s;
   };
   const Loop loops[] = {
-      {"sfx/bg_music.ogg", 30, 60},          {"sfx/amb_store.ogg", 12, 20},
-      {"sfx/amb_street_loop.ogg", 10, 15},   {"sfx/cash_scan_on.ogg", 0.9, 1.5},
-      {"sfx/milking_amb.ogg", 4, 30},        {"sfx/stars_loop.ogg", 1, 10},
-      {"sfx/car_idle_03.ogg", 1, 10},        {"sfx/car_drive_01.ogg", 1, 10},
-      {"sfx/car_superpower.ogg", 1, 10},     {"sfx/candy_conveyor_loop.ogg", 1, 10},
+      {"sfx/bg_music.ogg", 30, 60},        {"sfx/amb_store.ogg", 12, 20},
+      {"sfx/amb_street_loop.ogg", 10, 15}, {"sfx/cash_scan_on.ogg", 0.9, 1.5},
+      {"sfx/milking_amb.ogg", 4, 30},      {"sfx/stars_loop.ogg", 1, 10},
+      {"sfx/car_idle_03.ogg", 1, 10},      {"sfx/car_drive_01.ogg", 1, 10},
+      {"sfx/car_superpower.ogg", 1, 10},   {"sfx/candy_conveyor_loop.ogg", 1, 10},
   };
   const auto mine = overrides();
   for (const auto& l : loops) {
@@ -232,7 +235,8 @@ void write_table(const fs::path& src, const std::string& jump_layer) {
     "levels": {"peak_db": -3, "effects_db": -12, "music_below_db": 8},
     "effects": {
       "tick": {"len": 0.1, "layers": ["sine 1000 | fade h 0.005 0 0.05"]},
-      "jump": {"len": 0.2, "layers": [")" << jump_layer << R"("]}
+      "jump": {"len": 0.2, "layers": [")" << jump_layer
+                                                    << R"("]}
     },
     "voices": {"speakers": {"g": {"voice": "en+f4", "speed": 135, "pitch": 80, "cents": 380}},
                "lines": {"g_yes": "yes!"}}
@@ -254,8 +258,9 @@ TEST(SoundGenerator, MakesEverySoundOnceThenOnlyWhatItsRecipeChanged) {
   write_table(src, "sine 300:600 | fade h 0.01 0 0.1");
   Ran first = generate(src, out);
   ASSERT_EQ(first.status, 0) << first.output;
-  EXPECT_EQ(files_under(out), (std::vector<std::string>{".gen_sounds.json", "sfx/animation/g_yes.ogg",
-                                                         "sfx/jump.ogg", "sfx/tick.ogg"}));
+  EXPECT_EQ(files_under(out),
+            (std::vector<std::string>{".gen_sounds.json", "sfx/animation/g_yes.ogg", "sfx/jump.ogg",
+                                      "sfx/tick.ogg"}));
   const auto tick_time = fs::last_write_time(out / "sfx/tick.ogg");
   const auto jump_time = fs::last_write_time(out / "sfx/jump.ogg");
 
