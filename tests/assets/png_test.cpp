@@ -10,22 +10,15 @@
 
 #include "engine/files/files.h"
 #include "engine/render/texture.h"
+#include "resource_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 fs::path source_dir() { return MIVOKA_SOURCE_DIR; }
-fs::path resources() { return engine::files::resource_dir(); }
-
-// The files a person put in assets/: they may have any size.
-std::set<std::string> overrides() {
-  std::set<std::string> out;
-  auto j = engine::files::read_json(resources() / ".overrides.json");
-  if (j && j->is_object())
-    for (const auto& [rel, _] : j->items()) out.insert(rel);
-  return out;
-}
+using assets_test::overrides;
+using assets_test::resources;
 
 // A number attribute of a tag ("width", "height"); nothing when absent.
 std::optional<double> attribute(const std::string& tag, const std::string& name) {
