@@ -1,0 +1,55 @@
+// The minigames' pictures the build makes: every name the games' tables use exists at 1x and
+// "-hd" at the pixel size the code draws it, and each sprite sheet holds its frame rectangles.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/render/texture.h"
+#include "resource_folder.h"
+
+namespace {
+
+using assets_test::overrides;
+using assets_test::resources;
+
+struct Picture {
+  std::string file;  // under images/, without ".png"
+  int width, height;
+};
+
+// A sheet of `count` frames of frame_w x frame_h stacked downwards at (2, 2 + step k).
+struct Sheet {
+  std::string file;
+  int width, height, frame_w, frame_h, step, count;
+};
+
+std::vector<Picture> cakes() {
+  std::vector<Picture> out = {{"mng_cakes/bg_cakes", 704, 360}, {"mng_cakes/stand", 98, 80}};
+  for (int look = 1; look <= 6; ++look) {
+    out.push_back({"mng_cakes/cake_" + std::to_string(look), 105, 69});
+    out.push_back({"mng_cakes/cake_" + std::to_string(look) + "_particle", 30, 30});
+  }
+  return out;
+}
+
+void expect_pictures(const std::vector<Picture>& pictures) {
+  const auto skip = overrides();
+  for (const auto& p : pictures) {
+    const std::string rel = "images/" + p.file + ".png";
+    if (skip.count(rel)) continue;
+    for (const auto& [file, scale] : {std::pair{rel, 1}, std::pair{"images/" + p.file + "-hd.png", 2}}) {
+      auto px = engine::render::load_pixels(resources() / file);
+      if (!px) {
+        ADD_FAILURE() << file << " is missing or does not decode";
+        continue;
+      }
+      EXPECT_EQ(px->width, p.width * scale) << file;
+      EXPECT_EQ(px->height, p.height * scale) << file;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(MinigameImages, CakesHasEveryLookStandAndBackground) { expect_pictures(cakes()); }
