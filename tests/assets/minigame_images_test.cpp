@@ -33,6 +33,21 @@ std::vector<Picture> cakes() {
   return out;
 }
 
+std::vector<Picture> fish() {
+  std::vector<Picture> out = {{"mng_fish/bg_fish", 570, 360},    {"mng_fish/border-side", 112, 360},
+                              {"mng_fish/border_top", 704, 20},  {"mng_fish/stick", 97, 23},
+                              {"mng_fish/ball", 20, 20},         {"mng_fish/brick", 77, 39},
+                              {"mng_fish/cracks_1", 24, 37},     {"mng_fish/cracks_2", 40, 37},
+                              {"mng_fish/particle", 9, 10}};
+  const std::pair<int, int> kinds[] = {{72, 34}, {72, 36}, {69, 34}, {73, 36},
+                                       {73, 30}, {71, 35}, {72, 29}};
+  for (size_t k = 0; k < std::size(kinds); ++k)
+    out.push_back({"mng_fish/fish_" + std::to_string(k + 1), kinds[k].first, kinds[k].second});
+  return out;
+}
+
+const Sheet kSheets[] = {{"mng_fish/shine_brick", 79, 385, 77, 39, 43, 9}};
+
 void expect_pictures(const std::vector<Picture>& pictures) {
   const auto skip = overrides();
   for (const auto& p : pictures) {
@@ -53,3 +68,15 @@ void expect_pictures(const std::vector<Picture>& pictures) {
 }  // namespace
 
 TEST(MinigameImages, CakesHasEveryLookStandAndBackground) { expect_pictures(cakes()); }
+TEST(MinigameImages, FishHasEveryKindAndTheFrame) { expect_pictures(fish()); }
+
+// Each sheet's size holds its last frame with the same margin as its first, and the frames do
+// not overlap.
+TEST(MinigameImages, SheetsHoldTheirFrameRectangles) {
+  for (const auto& s : kSheets) {
+    EXPECT_GE(s.step, s.frame_h) << s.file;
+    EXPECT_EQ(s.width, 2 + s.frame_w + 2) << s.file;
+    EXPECT_EQ(s.height, 2 + s.step * (s.count - 1) + s.frame_h) << s.file;
+    expect_pictures({{s.file, s.width, s.height}});
+  }
+}
