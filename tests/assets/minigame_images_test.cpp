@@ -70,12 +70,12 @@ void expect_pictures(const std::vector<Picture>& pictures) {
 TEST(MinigameImages, CakesHasEveryLookStandAndBackground) { expect_pictures(cakes()); }
 TEST(MinigameImages, FishHasEveryKindAndTheFrame) { expect_pictures(fish()); }
 
-// Each sheet's size holds its last frame with the same margin as its first, and the frames do
+// Each sheet ends where its last frame does (frames start at 2, 2), and the frames do
 // not overlap.
 TEST(MinigameImages, SheetsHoldTheirFrameRectangles) {
   for (const auto& s : kSheets) {
     EXPECT_GE(s.step, s.frame_h) << s.file;
-    EXPECT_EQ(s.width, 2 + s.frame_w + 2) << s.file;
+    EXPECT_EQ(s.width, 2 + s.frame_w) << s.file;
     EXPECT_EQ(s.height, 2 + s.step * (s.count - 1) + s.frame_h) << s.file;
     expect_pictures({{s.file, s.width, s.height}});
   }
