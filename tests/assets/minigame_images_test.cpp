@@ -46,7 +46,32 @@ std::vector<Picture> fish() {
   return out;
 }
 
-const Sheet kSheets[] = {{"mng_fish/shine_brick", 79, 385, 77, 39, 43, 9}};
+// Whole, upper half, lower half.
+struct Produce {
+  const char* name;
+  int w, h, w1, h1, w2, h2;
+};
+constexpr Produce kProduce[] = {
+    {"apple", 54, 57, 56, 40, 57, 43},   {"broccoli", 78, 67, 50, 66, 48, 66},
+    {"carrot", 50, 73, 33, 41, 45, 43},  {"eggplant", 66, 55, 33, 46, 44, 45},
+    {"garnet", 50, 61, 50, 41, 50, 38},  {"orange", 49, 47, 49, 33, 49, 34},
+    {"pear", 49, 74, 67, 30, 74, 36},    {"pepper", 51, 54, 51, 34, 48, 39},
+    {"plum", 51, 39, 51, 28, 51, 32},    {"potato", 50, 31, 50, 22, 50, 28}};
+
+std::vector<Picture> fruits() {
+  std::vector<Picture> out = {{"mng_fruits/bg_fruit", 704, 360}};
+  for (const auto& p : kProduce) {
+    const std::string base = std::string("mng_fruits/") + p.name;
+    out.push_back({base, p.w, p.h});
+    out.push_back({base + "_1", p.w1, p.h1});
+    out.push_back({base + "_2", p.w2, p.h2});
+    out.push_back({base + "_part", 18, 26});
+  }
+  return out;
+}
+
+const Sheet kSheets[] = {{"mng_fish/shine_brick", 79, 385, 77, 39, 43, 9},
+                         {"mng_fruits/white_splash", 62, 318, 60, 60, 64, 5}};
 
 void expect_pictures(const std::vector<Picture>& pictures) {
   const auto skip = overrides();
@@ -69,6 +94,7 @@ void expect_pictures(const std::vector<Picture>& pictures) {
 
 TEST(MinigameImages, CakesHasEveryLookStandAndBackground) { expect_pictures(cakes()); }
 TEST(MinigameImages, FishHasEveryKindAndTheFrame) { expect_pictures(fish()); }
+TEST(MinigameImages, FruitsHasEveryKindWholeHalvedAndInPieces) { expect_pictures(fruits()); }
 
 // Each sheet ends where its last frame does (frames start at 2, 2), and the frames do
 // not overlap.
