@@ -46,6 +46,18 @@ std::vector<Picture> fish() {
   return out;
 }
 
+std::vector<Picture> cheese() {
+  std::vector<Picture> out = {{"mng_cheese/basket", 704, 140},     {"mng_cheese/hand", 73, 177},
+                              {"mng_cheese/silhouet_1", 704, 117}, {"mng_cheese/silhouet_2", 704, 110},
+                              {"mng_cheese/silhouet_3", 704, 135}, {"mng_cheese/silhouet_4", 704, 116}};
+  for (int kind = 1; kind <= 6; ++kind) {
+    for (int cut = 1; cut <= 5; ++cut)
+      out.push_back({"mng_cheese/cheese_" + std::to_string(kind) + "_" + std::to_string(cut), 66, 44});
+    out.push_back({"mng_cheese/particle_" + std::to_string(kind), 17, 17});
+  }
+  return out;
+}
+
 // Whole, upper half, lower half.
 struct Produce {
   const char* name;
@@ -95,6 +107,7 @@ void expect_pictures(const std::vector<Picture>& pictures) {
 TEST(MinigameImages, CakesHasEveryLookStandAndBackground) { expect_pictures(cakes()); }
 TEST(MinigameImages, FishHasEveryKindAndTheFrame) { expect_pictures(fish()); }
 TEST(MinigameImages, FruitsHasEveryKindWholeHalvedAndInPieces) { expect_pictures(fruits()); }
+TEST(MinigameImages, CheeseHasEveryKindInEveryCut) { expect_pictures(cheese()); }
 
 // Each sheet ends where its last frame does (frames start at 2, 2), and the frames do
 // not overlap.
