@@ -155,6 +155,13 @@ TEST(Character, WalkDurationDirectionAndRetarget) {
   EXPECT_EQ(second, 2);
   EXPECT_EQ(ch->direction, -1);
   EXPECT_EQ(ch->view("front")->direction, -1);
+
+  // Destroyed mid-walk: the walk's end never runs on the dead character.
+  ch->walk_to(2000, "front", std::nullopt, [&] { ++second; });
+  env.advance(500);
+  ch->destroy();
+  env.advance(20000);
+  EXPECT_EQ(second, 2);
 }
 
 TEST(Character, SpeedThatIsNotPositiveCountsAsAbsent) {
