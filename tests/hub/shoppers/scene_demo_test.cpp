@@ -14,7 +14,9 @@ namespace sd = hub::scene_demo;
 namespace {
 
 struct DemoEnv : CharacterEnv {
-  explicit DemoEnv(double fade_ms = 0) {
+  // generated_rig: the build's resource folder with the project's own rig, for the pictures.
+  explicit DemoEnv(double fade_ms = 0, bool generated_rig = false) {
+    if (generated_rig) engine::files::set_resource_dir({});
     engine::scenes().register_scene("menu", [] { return std::make_shared<engine::Scene>(); });
     sd::register_scene();
     engine::scenes().goto_scene(sd::kSceneName, {fade_ms > 0 ? "fade" : "", fade_ms, {}});
@@ -61,7 +63,6 @@ TEST(SceneDemo, BuildsTheShopperFloorAndButtons) {
     EXPECT_DOUBLE_EQ(b->x(), 30 + 25) << n;
     EXPECT_DOUBLE_EQ(b->y(), 50 + 15 * (n - 1) + 5) << n;
   }
-  screenshot("demo_front.png");
 }
 
 TEST(SceneDemo, FirstNineSecondsTurnImpatientSideHappyAndFront) {
@@ -74,9 +75,7 @@ TEST(SceneDemo, FirstNineSecondsTurnImpatientSideHappyAndFront) {
   EXPECT_EQ(c->mood, "happy");
   EXPECT_EQ(c->active_view, "side");
   EXPECT_EQ(c->direction, -1);
-  env.advance(1000);
-  screenshot("demo_side.png");
-  env.advance(2000);
+  env.advance(3000);
   EXPECT_EQ(c->active_view, "front");
   EXPECT_EQ(c->direction, 1);
 }
@@ -136,4 +135,15 @@ TEST(SceneDemo, BackKeyDuringTheFadeInIsIgnored) {
   env.scene()->onBackButtonPressed();
   env.advance(1000);
   EXPECT_EQ(engine::scenes().current_name(), "menu");
+}
+
+TEST(SceneDemo, PicturesWithTheGeneratedRig) {
+  DemoEnv env(0, true);
+  auto c = env.shopper();
+  ASSERT_TRUE(c->view("front")->has_skeleton()) << "the build makes the rig";
+  env.advance(1000);
+  screenshot("demo_front.png");
+  env.advance(6000);
+  EXPECT_EQ(c->active_view, "side");
+  screenshot("demo_side.png");
 }
