@@ -33,11 +33,7 @@ std::optional<std::string> outfit_skin(const std::vector<OutfitDef>& table, std:
 }  // namespace
 
 std::shared_ptr<Character> new_character(const CharacterParams& params) {
-  auto c = runtime::new_object_of<Character>({}, params.group);
-  c->opts = params;
-  c->opts.group = nullptr;  // the parent owns the character now
-  c->create();
-  return c;
+  return build_in_group<Character>(params);
 }
 
 void Character::create() {

@@ -92,6 +92,17 @@ std::string animation_prefix(std::string_view kind, std::string_view view);
 // The resource path of one animation's file.
 std::string animation_file(std::string_view kind, std::string_view view, std::string_view name);
 
+// Makes a T in params.group, keeps the parameters without that reference (the parent owns the
+// object now) and calls its create(): the builders of the bubble, the view and the character.
+template <class T, class P>
+std::shared_ptr<T> build_in_group(const P& params) {
+  auto obj = runtime::new_object_of<T>({}, params.group);
+  obj->opts = params;
+  obj->opts.group = nullptr;
+  obj->create();
+  return obj;
+}
+
 // ---- speech bubble ---------------------------------------------------------------------------
 
 struct SpeechBubbleParams {
