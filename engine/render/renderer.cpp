@@ -169,7 +169,6 @@ Renderer::Renderer(int gl_major) : gl_major_(gl_major) {
 Renderer::~Renderer() {
   // Everything made in this context goes before the context does.
   texts_.clear();
-  pages_.clear();
   gradients_.clear();
   pass_targets_.clear();
   programs_.clear();
@@ -273,11 +272,7 @@ void Renderer::begin_frame(const Viewport& vp, Color clear) {
   glEnable(GL_BLEND);
   apply_blend(BlendMode::Normal);
   // Text not drawn for a few seconds gives its texture back.
-  std::erase_if(texts_, [this](auto& kv) {
-    if (frame_ - kv.second.last_frame <= 240) return false;
-    drop_text(kv.second);
-    return true;
-  });
+  std::erase_if(texts_, [this](auto& kv) { return frame_ - kv.second.last_frame > 240; });
   std::erase_if(gradients_, [this](auto& kv) { return frame_ - kv.second.last_frame > 240; });
   textures_.prune();
 }
@@ -318,8 +313,8 @@ void Renderer::apply_projection(Program& p) {
                 static_cast<float>(2 * vp_.offset_x / w - 1),
                 static_cast<float>(1 - 2 * vp_.offset_y / h));
   }
-  if (!cur_.masks.empty()) {
-    const Affine& m = cur_.masks.back().to_uv;
+  if (batch_.mask) {
+    const Affine& m = batch_.mask_uv;
     glUniform3f(p.mask_x, static_cast<float>(m.a), static_cast<float>(m.c), static_cast<float>(m.tx));
     glUniform3f(p.mask_y, static_cast<float>(m.b), static_cast<float>(m.d), static_cast<float>(m.ty));
   }
@@ -332,7 +327,7 @@ void Renderer::flush() {
     batch_open_ = false;
     return;
   }
-  bool masked = !cur_.masks.empty();
+  bool masked = batch_.mask != nullptr;
   Program* p = program(batch_.effect, batch_.pass, masked);
   if (!p->ok) p = program(nullptr, 0, masked);
   if (p->ok) {
@@ -355,7 +350,7 @@ void Renderer::flush() {
       glUniform2f(p->texel, 1.0f / std::max(1, t->gl_width()), 1.0f / std::max(1, t->gl_height()));
     if (masked) {
       glActiveTexture(GL_TEXTURE1);
-      glBindTexture(GL_TEXTURE_2D, cur_.masks.back().texture->id);
+      glBindTexture(GL_TEXTURE_2D, batch_.mask->id);
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t->id);
@@ -451,27 +446,59 @@ void Renderer::draw(const Paint& paint, const Vertex* v, size_t nv, const uint32
       Paint fin = paint;
       fin.texture = last->texture.get();
       fin.repeat = false;
-      batch_ = {fin.texture, GL_CLAMP_TO_EDGE, paint.blend, def, def->passes.size() - 1, values};
+      batch_ = Batch();
+      batch_.texture = fin.texture;
+      batch_.blend = paint.blend;
+      batch_.effect = def;
+      batch_.pass = def->passes.size() - 1;
+      batch_.values = values;
+      if (!cur_.masks.empty()) {
+        batch_.mask_hold = cur_.masks.back().texture;
+        batch_.mask = batch_.mask_hold.get();
+        batch_.mask_uv = cur_.masks.back().to_uv;
+      }
       batch_open_ = true;
       draw_now(fin, v, nv, idx, ni);
       flush();
       return;
     }
   }
-  Batch want{paint.texture ? paint.texture : white_.get(),
-             paint.repeat ? static_cast<GLenum>(GL_REPEAT) : static_cast<GLenum>(GL_CLAMP_TO_EDGE),
-             paint.blend, def, 0, {}};
+  // Images packed in one atlas page are one texture to GL; a plain colour is the white texel of
+  // the page being drawn (or of the first page), so shapes batch with images and texts.
+  const Texture* tex = paint.texture;
+  bool plain = !tex && !def;
+  if (plain)
+    tex = batch_open_ && batch_.texture->white_u >= 0 ? batch_.texture : textures_.first_page();
+  if (!tex) tex = white_.get();
+  if (tex->page) tex = tex->page.get();
+  Batch want;
+  want.texture = tex;
+  want.wrap = paint.repeat ? static_cast<GLenum>(GL_REPEAT) : static_cast<GLenum>(GL_CLAMP_TO_EDGE);
+  want.blend = paint.blend;
+  want.effect = def;
   if (def) want.values = effects().values(*def, paint.params);
-  // Images packed in one atlas page are one texture to GL.
-  bool same = batch_open_ && want.texture->id == batch_.texture->id && want.wrap == batch_.wrap &&
+  if (!cur_.masks.empty()) {
+    want.mask = cur_.masks.back().texture.get();
+    want.mask_uv = cur_.masks.back().to_uv;
+  }
+  auto same_uv = [](const Affine& a, const Affine& b) {
+    return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
+  };
+  bool same = batch_open_ && want.texture == batch_.texture && want.wrap == batch_.wrap &&
               want.blend == batch_.blend && want.effect == batch_.effect &&
-              want.pass == batch_.pass && want.values == batch_.values;
+              want.pass == batch_.pass && want.mask == batch_.mask &&
+              (!want.mask || same_uv(want.mask_uv, batch_.mask_uv)) &&
+              want.values == batch_.values;
   if (!same || verts_.size() + nv > 65535) {
     flush();
     batch_ = std::move(want);
+    if (batch_.mask) batch_.mask_hold = cur_.masks.back().texture;
     batch_open_ = true;
   }
+  size_t first = verts_.size();
   draw_now(paint, v, nv, idx, ni);
+  if (plain && tex->white_u >= 0)
+    for (size_t i = first; i < verts_.size(); ++i) verts_[i].u = tex->white_u, verts_[i].v = tex->white_v;
 }
 
 void Renderer::draw_now(const Paint&, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni) {
@@ -579,15 +606,15 @@ void Renderer::pop_clip() {
   }
 }
 
+// A batch keeps the mask it was drawn under: masks change what later draws batch with, not what
+// is batched already.
 void Renderer::push_mask(TexturePtr mask, const Affine& to_uv) {
   if (!mask) return;
-  flush();
   cur_.masks.push_back({std::move(mask), to_uv});
 }
 
 void Renderer::pop_mask() {
   if (cur_.masks.empty()) return;
-  flush();
   cur_.masks.pop_back();
 }
 
@@ -737,57 +764,6 @@ std::optional<Pixels> Renderer::read_pixels(int x, int y, int w, int h) {
   return p;
 }
 
-namespace {
-constexpr int kPageSize = 1024;
-constexpr int kAtlasMaxW = 512, kAtlasMaxH = 256;
-}  // namespace
-
-bool Renderer::place_in_atlas(int w, int h, const uint8_t* rgba, TextEntry& e) {
-  if (w > kAtlasMaxW || h > kAtlasMaxH) return false;
-  // One pixel of clear space around each text keeps neighbours out of its filtered edge.
-  int pw = w + 2, ph = h + 2;
-  auto fits = [&](AtlasPage& p) {
-    if (p.x + pw > kPageSize) {
-      p.y += p.shelf;
-      p.x = 0;
-      p.shelf = 0;
-    }
-    return p.y + ph <= kPageSize;
-  };
-  int index = -1;
-  for (size_t i = 0; i < pages_.size() && index < 0; ++i) {
-    if (pages_[i].live == 0) pages_[i].x = pages_[i].y = pages_[i].shelf = 0;
-    if (fits(pages_[i])) index = static_cast<int>(i);
-  }
-  if (index < 0) {
-    AtlasPage page;
-    std::vector<uint8_t> clear(static_cast<size_t>(kPageSize) * kPageSize * 4, 0);
-    page.texture = make_texture(kPageSize, kPageSize, clear.data(), true, "text atlas");
-    if (!page.texture) return false;
-    pages_.push_back(std::move(page));
-    index = static_cast<int>(pages_.size()) - 1;
-  }
-  AtlasPage& p = pages_[index];
-  // Batches waiting for a flush only read other, already written places of the page.
-  glBindTexture(GL_TEXTURE_2D, p.texture->id);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, p.x + 1, p.y + 1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  e.page = index;
-  e.image.texture = p.texture.get();
-  e.image.u0 = float(p.x + 1) / kPageSize;
-  e.image.v0 = float(p.y + 1) / kPageSize;
-  e.image.u1 = float(p.x + 1 + w) / kPageSize;
-  e.image.v1 = float(p.y + 1 + h) / kPageSize;
-  p.x += pw;
-  p.shelf = std::max(p.shelf, ph);
-  ++p.live;
-  return true;
-}
-
-void Renderer::drop_text(const TextEntry& e) {
-  if (e.page >= 0 && e.page < static_cast<int>(pages_.size())) --pages_[e.page].live;
-}
-
 std::optional<Renderer::TextImage> Renderer::text(const std::string& s, const TextStyle& style) {
   double scale = std::max(0.25, target_scale_);
   char buf[160];
@@ -817,10 +793,15 @@ std::optional<Renderer::TextImage> Renderer::text(const std::string& s, const Te
       for (size_t i = 0; i + 3 < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = px[i + 3];
       e.image.width = c->w / scale;
       e.image.height = c->h / scale;
-      if (!place_in_atlas(c->w, c->h, px.data(), e)) {
+      // Texts share the atlas pages of images, so that both batch together.
+      e.texture = textures_.pack_pixels(c->w, c->h, px.data(), true, false, "text");
+      if (e.texture) {
+        e.image.u0 = e.texture->u0, e.image.v0 = e.texture->v0;
+        e.image.u1 = e.texture->u1, e.image.v1 = e.texture->v1;
+      } else {
         e.texture = make_texture(c->w, c->h, px.data(), true, "text");
-        e.image.texture = e.texture.get();
       }
+      e.image.texture = e.texture.get();
       SDL_FreeSurface(c);
     }
     SDL_FreeSurface(surf);
@@ -879,7 +860,7 @@ TexturePtr Renderer::linear_gradient(const std::vector<GradientStop>& stops) {
     px[i * 4] = to8(c.r), px[i * 4 + 1] = to8(c.g), px[i * 4 + 2] = to8(c.b), px[i * 4 + 3] = to8(c.a);
   }
   auto t = make_texture(n, 1, px.data(), false, key);
-  gradients_[key] = TextEntry{t, frame_, -1, {}};
+  gradients_[key] = TextEntry{t, frame_, {}};
   return t;
 }
 
@@ -901,7 +882,7 @@ TexturePtr Renderer::radial_gradient(const std::vector<GradientStop>& stops) {
     }
   }
   auto t = make_texture(n, n, px.data(), false, key);
-  gradients_[key] = TextEntry{t, frame_, -1, {}};
+  gradients_[key] = TextEntry{t, frame_, {}};
   return t;
 }
 

@@ -165,6 +165,10 @@ class Renderer {
     const EffectDef* effect = nullptr;
     size_t pass = 0;
     std::map<std::string, std::vector<float>> values;
+    // The mask in force when the batch was drawn: objects under one mask share a batch.
+    const Texture* mask = nullptr;
+    Affine mask_uv;
+    TexturePtr mask_hold;  // alive until the batch is drawn
   };
   struct Clip {
     bool stencil = false;
@@ -200,20 +204,11 @@ class Renderer {
   TexturePtr white_;
   TextureCache textures_;
   struct TextEntry {
-    TexturePtr texture;  // own texture (large texts and gradients)
+    TexturePtr texture;  // a part of an atlas page, or its own (large texts and gradients)
     uint64_t last_frame = 0;
-    int page = -1;       // atlas page, or -1
     TextImage image;
   };
-  struct AtlasPage {
-    TexturePtr texture;
-    int x = 0, y = 0, shelf = 0;  // the free spot: shelf after shelf, left to right
-    int live = 0;
-  };
   std::unordered_map<std::string, TextEntry> texts_;
-  std::vector<AtlasPage> pages_;
-  bool place_in_atlas(int w, int h, const uint8_t* rgba, TextEntry& e);
-  void drop_text(const TextEntry& e);
   std::unordered_map<std::string, TextEntry> gradients_;  // kept while drawn, like texts
   std::vector<std::unique_ptr<RenderTarget>> pass_targets_;
   uint64_t frame_ = 0;

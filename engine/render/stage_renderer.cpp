@@ -1,7 +1,5 @@
 #include "engine/render/stage_renderer.h"
 
-#include <SDL2/SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -83,11 +81,11 @@ class FileImageSizes : public ImageSizeProvider {
     std::string key = f->path.string();
     auto it = sizes_.find(key);
     if (it == sizes_.end()) {
-      SDL_Surface* s = IMG_Load(f->path.c_str());
-      if (!s) return std::nullopt;
+      // The header holds the size: nothing is decoded to answer.
+      auto h = read_image_header(f->path);
+      if (!h) return std::nullopt;
       double k = f->hd ? 0.5 : 1.0;
-      it = sizes_.emplace(key, Size{s->w * k, s->h * k}).first;
-      SDL_FreeSurface(s);
+      it = sizes_.emplace(key, Size{h->width * k, h->height * k}).first;
     }
     return it->second;
   }
@@ -117,9 +115,11 @@ void install_display_providers() {
 
 struct StageRenderer::Entry {
   std::weak_ptr<const DisplayObject> owner;
-  TexturePtr texture;  // the image, sheet or fill image
+  TexturePtr texture;  // the image, sheet or fill image (a placeholder when it is missing)
   std::string texture_file;
   bool texture_hd = false, texture_packed = false;
+  double texture_w = 0, texture_h = 0;  // the size a placeholder was asked at
+  uint64_t texture_folders = 0;         // the folders the file was looked up in
   TexturePtr mask;
   std::string mask_key;
   std::unique_ptr<RenderTarget> snapshot;
@@ -262,18 +262,22 @@ TexturePtr StageRenderer::image_texture(Entry& e, const std::string& file, doubl
                                        bool packed) {
   double scale = r_.viewport().scale;
   bool hd = scale >= kHdScale;
-  if (e.texture && e.texture_file == file && e.texture_hd == hd && e.texture_packed == packed &&
-      !e.texture->placeholder)
-    return e.texture;
+  // A missing file is looked up once for the object, not every frame, until the folders change.
+  uint64_t folders = files::folders_revision();
+  bool same = e.texture_folders != 0 && e.texture_file == file && e.texture_hd == hd &&
+              e.texture_packed == packed;
+  if (same && e.texture && !e.texture->placeholder) return e.texture;
+  if (same && e.texture_folders == folders && e.texture_w == w && e.texture_h == h)
+    return e.texture;  // the placeholder, or nothing for a missing file of no size
   TexturePtr t = r_.textures().image(file, scale, packed);
-  if (!t) {
-    if (w <= 0 || h <= 0) return nullptr;
-    t = r_.textures().placeholder(file, w, h, scale);
-  }
+  if (!t && w > 0 && h > 0) t = r_.textures().placeholder(file, w, h, scale, packed);
   e.texture = t;
   e.texture_file = file;
   e.texture_hd = hd;
   e.texture_packed = packed;
+  e.texture_w = w;
+  e.texture_h = h;
+  e.texture_folders = folders;
   return t;
 }
 
