@@ -15,20 +15,26 @@ namespace {
 
 std::atomic<uint64_t> g_next_context{1};
 
+// The mask's coordinates are a varying of masked programs only: every varying costs the
+// software rasteriser work per triangle.
 constexpr const char* kVertex = R"(#version 100
 attribute vec2 a_pos;
 attribute vec2 a_uv;
 attribute vec4 a_color;
 uniform vec4 u_proj;
-uniform vec3 u_mask_x;
-uniform vec3 u_mask_y;
 varying vec2 v_uv;
 varying vec4 v_color;
+#ifdef MASKED
+uniform vec3 u_mask_x;
+uniform vec3 u_mask_y;
 varying vec2 v_mask;
+#endif
 void main() {
   v_uv = a_uv;
   v_color = a_color;
+#ifdef MASKED
   v_mask = vec2(dot(u_mask_x, vec3(a_pos, 1.0)), dot(u_mask_y, vec3(a_pos, 1.0)));
+#endif
   gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
 }
 )";
@@ -40,10 +46,11 @@ precision highp float;
 precision mediump float;
 #endif
 uniform sampler2D u_texture;
-uniform sampler2D u_mask_tex;
 uniform vec2 u_texel;
 varying vec2 v_uv;
 varying vec4 v_color;
+#ifdef MASKED
+uniform sampler2D u_mask_tex;
 varying vec2 v_mask;
 float mask_value() {
   if (v_mask.x < 0.0 || v_mask.y < 0.0 || v_mask.x > 1.0 || v_mask.y > 1.0) return 0.0;
@@ -51,6 +58,7 @@ float mask_value() {
   // on a transparent ground both work.
   return dot(texture2D(u_mask_tex, v_mask).rgb, vec3(0.299, 0.587, 0.114));
 }
+#endif
 vec4 sample(vec2 uv) {
   vec4 c = texture2D(u_texture, uv);
   return c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0);
@@ -187,6 +195,11 @@ Renderer::Program* Renderer::program(const EffectDef* effect, size_t pass, bool 
   auto it = programs_.find(key);
   if (it != programs_.end()) return it->second.get();
   auto prog = std::make_unique<Program>();
+  // "#version" must stay the first line: the switch goes right after it.
+  auto with_mask = [masked](std::string src) {
+    if (masked) src.insert(src.find('\n') + 1, "#define MASKED 1\n");
+    return src;
+  };
   std::string fs = kFragmentHead;
   std::vector<std::pair<std::string, const EffectParam*>> params;
   if (effect) {
@@ -203,8 +216,8 @@ Renderer::Program* Renderer::program(const EffectDef* effect, size_t pass, bool 
   fs += masked ? "  c *= mask_value();\n" : "";
   fs += "  gl_FragColor = c;\n}\n";
   std::string log;
-  GLuint vs = compile(GL_VERTEX_SHADER, kVertex, log);
-  GLuint f = vs ? compile(GL_FRAGMENT_SHADER, fs, log) : 0;
+  GLuint vs = compile(GL_VERTEX_SHADER, with_mask(kVertex), log);
+  GLuint f = vs ? compile(GL_FRAGMENT_SHADER, with_mask(fs), log) : 0;
   if (vs && f) {
     prog->id = glCreateProgram();
     glAttachShader(prog->id, vs);
