@@ -65,6 +65,11 @@ const std::vector<Option>& options() {
        }},
       {"--debug", "", "a debug build: debug lines, test panels, the error console",
        [](CommandLine& c, const std::string&) { return c.start.env.debug = true; }},
+      {"--start-scene", "NAME", "a developer option: open this scene instead of the menu",
+       [](CommandLine& c, const std::string& v) {
+         c.start.start_scene = v;
+         return !v.empty();
+       }},
       {"--export-animations", "FILE.json",
        "split a skeletal-animation document of the resource folder into per-animation files",
        [](CommandLine& c, const std::string& v) {

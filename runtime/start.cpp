@@ -15,6 +15,7 @@
 #include "runtime/neighbours.h"
 #include "runtime/sounds.h"
 #include "runtime/utils.h"
+#include "minigames/minigames.h"
 #include "shaders/preload_shaders.h"
 #include "shell/lib_popups.h"
 #include "shell/menu.h"
@@ -108,13 +109,21 @@ void second_half() {
     globals().effect_next = "fade";
     globals().effect_time = 300;
   });
-  step("menu", [&h] {
+  step("menu", [&st, &h] {
     shell::menu::register_scene();
+    minigames::register_minigames();
     shell::scene_game_placeholder::register_scene();
     shell::wire();
     if (!engine::scenes().has_scene("menu"))
       engine::scenes().register_scene("menu", [] { return std::make_shared<EmptyMenu>(); });
-    if (h.goto_scene) h.goto_scene("menu", globals().effect_next, globals().effect_time);
+    std::string first = "menu";
+    if (const auto& asked = st.options.start_scene; !asked.empty()) {
+      if (engine::scenes().has_scene(asked))
+        first = asked;
+      else
+        engine::log_line("start: no scene named \"" + asked + "\", going to menu");
+    }
+    if (h.goto_scene) h.goto_scene(first, globals().effect_next, globals().effect_time);
   });
   step("key_listener", [&st] {
     st.key_listener = true;

@@ -21,6 +21,8 @@ struct StartOptions {
   settings::Environment env;
   // The engine's build text shown in the start banner.
   std::string engine_build = "2026.1";
+  // The first scene after the start-up ("": "menu"; a name not registered: "menu").
+  std::string start_scene;
 };
 
 // What the start-up and the key listener reach in modules that are made elsewhere. Each hook is

@@ -25,6 +25,7 @@ void debug(const std::string& text) { runtime::utils::debug_line(kTag, text); }
 
 struct KitState {
   PopupOpener opener;
+  PopupCloser closer;
   bool rate_mode = false;
 };
 KitState& kit() { return engine::engine().service<KitState>(); }
@@ -79,6 +80,11 @@ ButtonDefs minigame_buttons() {
 }
 
 void set_popup_opener(PopupOpener opener) { kit().opener = std::move(opener); }
+void set_popup_closer(PopupCloser closer) { kit().closer = std::move(closer); }
+
+void close_popup(const std::string& kind) {
+  if (auto& close = kit().closer) close(kind);
+}
 
 void show_popup(const std::string& kind, const PopupCallbacks& callbacks) {
   if (auto& open = kit().opener) {
@@ -184,9 +190,29 @@ void Interface::on_destroy() {
   runtime::GameObject::on_destroy();
 }
 
+void Interface::resume() {
+  if (auto game = game_.lock()) game->enable(true);
+  if (auto* scene = dynamic_cast<MinigameScene*>(engine::scenes().current())) scene->is_loaded = true;
+}
+
+void Interface::close_quit_popup() {
+  if (!quit_open_) return;
+  debug("quit popup closed by the completion");
+  quit_open_ = false;
+  close_popup("minigame_quit");
+  resume();
+}
+
 void Interface::pop_button(const std::string& name, std::function<void()> callback) {
   if (name == "button_home") {
-    const std::string scene = engine::scenes().current_name();
+    auto& scenes = engine::scenes();
+    const std::string scene = scenes.current_name();
+    auto game = game_.lock();
+    // A quit may have begun to leave meanwhile: no completion to count, no popup over the hub.
+    if (scenes.changing() || (game && game->scene_name != scene)) {
+      debug("pop_button: the scene is leaving");
+      return;
+    }
     lib_medals::add_score(scene);
     std::weak_ptr<Interface> weak = std::static_pointer_cast<Interface>(shared());
     PopupCallbacks cb;
@@ -251,9 +277,17 @@ bool Interface::default_handler(const ButtonEvent& e) {
       dest = "scene_game";
     if (dest.empty()) return;
     if (dest == "scene_game" && !success) {
+      auto self = weak.lock();
+      auto game = self ? self->game() : nullptr;
+      // The game completed during the bounce: the completion wins, no question is asked.
+      if (game && game->success.value_or(false)) {
+        self->resume();
+        return;
+      }
       PopupCallbacks cb;
-      cb.quit_callback = [ret] {
+      cb.quit_callback = [weak, ret] {
         debug("popup: quit minigame");
+        if (auto self = weak.lock()) self->quit_open_ = false;
         auto& g = runtime::globals();
         if (g.lib_ads && g.lib_ads->show_interstitial("minigame_exit"))
           g.notifications_init_blocked = true;
@@ -262,10 +296,12 @@ bool Interface::default_handler(const ButtonEvent& e) {
       cb.resume_callback = [weak] {
         debug("popup: resume minigame");
         auto self = weak.lock();
-        if (auto game = self ? self->game() : nullptr) game->enable(true);
-        if (auto* scene = dynamic_cast<MinigameScene*>(engine::scenes().current()))
-          scene->is_loaded = true;
+        // Already resumed when the completion closed the question.
+        if (!self || !self->quit_open_) return;
+        self->quit_open_ = false;
+        self->resume();
       };
+      if (self) self->quit_open_ = true;
       show_popup("minigame_quit", cb);
       return;
     }

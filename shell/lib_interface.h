@@ -78,10 +78,15 @@ struct PopupCallbacks {
   std::function<void()> resume_callback;  // "minigame_quit": resume
 };
 using PopupOpener = std::function<void(const std::string& kind, const PopupCallbacks&)>;
+using PopupCloser = std::function<void(const std::string& kind)>;
 // Opens a popup of the popup layer.
 void show_popup(const std::string& kind, const PopupCallbacks& callbacks);
+// Closes the open popup when it is of that kind, without its callbacks.
+void close_popup(const std::string& kind);
 // Replaces how popups are opened (nullptr: the popup layer).
 void set_popup_opener(PopupOpener opener);
+// Replaces how popups are closed (nullptr: nothing is closed).
+void set_popup_closer(PopupCloser closer);
 
 class Interface : public runtime::GameObject, public Enableable {
  public:
@@ -94,8 +99,13 @@ class Interface : public runtime::GameObject, public Enableable {
   // Shows or hides buttons by name (unknown names are ignored).
   void show(const std::map<std::string, bool>& map);
   // After the ending screen: for "button_home", count the completion and open the finished
-  // popup; for another button, pop it in.
+  // popup (not once a scene change has begun or the game's scene has left); for another
+  // button, pop it in.
   void pop_button(const std::string& name, std::function<void()> callback = nullptr);
+  // True while the quit question this interface asked is open.
+  bool quit_popup_open() const { return quit_open_; }
+  // Closes an open quit question as its resume answer would.
+  void close_quit_popup();
   void hint();
   void hint_timer(bool on, double delay = 5000);
   void enable(bool flag) override;
@@ -108,7 +118,10 @@ class Interface : public runtime::GameObject, public Enableable {
                                                   ButtonHandler, std::shared_ptr<MinigameGame>);
   std::weak_ptr<MinigameGame> game_;
   std::map<std::string, std::shared_ptr<ButtonTarget>> targets_;
+  bool quit_open_ = false;
   bool default_handler(const ButtonEvent& e);
+  // The game plays on and the back key works again.
+  void resume();
 };
 
 // The corner buttons of a scene, disabled; nothing without definitions. handler: the buttons'

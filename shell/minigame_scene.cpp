@@ -1,11 +1,15 @@
 // The scene glue shared by the minigames and the common shape of their game objects.
 #include "shell/minigame_scene.h"
 
+#include <cctype>
+#include <cmath>
+
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
 #include "engine/input/input.h"
 #include "runtime/globals.h"
 #include "runtime/utils.h"
+#include "shell/def_minigames.h"
 
 namespace shell {
 
@@ -62,10 +66,17 @@ void MinigameGame::hint_timer(bool on, std::optional<double> delay) {
 }
 
 void MinigameGame::game_completed(bool done) {
-  runtime::utils::debug_line("MINIGAME", finished_text);
+  if (completed_) {
+    runtime::utils::debug_line(tag, "game_completed again: ignored");
+    return;
+  }
+  completed_ = true;
+  runtime::utils::debug_line(tag, finished_text);
   success = done;
   engine::input().release_all_focus();
   hint_timer(false);
+  // A completion wins over a pending quit: the quit question closes as a resume would.
+  if (auto ui = interface()) ui->close_quit_popup();
   auto top = layer("interface");
   li::EndingScreenParams p;
   p.x = 240;
@@ -75,7 +86,10 @@ void MinigameGame::game_completed(bool done) {
   std::weak_ptr<MinigameGame> weak = std::static_pointer_cast<MinigameGame>(shared());
   p.callback = [weak] {
     auto self = weak.lock();
-    if (auto ui = self ? self->interface() : nullptr) ui->pop_button("button_home");
+    // A quit answered during the fade has begun to leave: nothing to count or show.
+    auto& scenes = engine::scenes();
+    if (!self || scenes.changing() || scenes.current_name() != self->scene_name) return;
+    if (auto ui = self->interface()) ui->pop_button("button_home");
   };
   auto screen = li::new_ending_screen(p);
   items["ending_screen"] = screen;
@@ -84,14 +98,47 @@ void MinigameGame::game_completed(bool done) {
   if (auto ui = interface()) ui->show({{"button_back", false}, {"button_home", false}});
 }
 
+std::string minigame_tag(const std::string& scene_name) {
+  constexpr std::string_view prefix = "minigame_";
+  std::string rest = scene_name.starts_with(prefix) ? scene_name.substr(prefix.size()) : scene_name;
+  for (auto& c : rest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return "MINIGAME_" + rest;
+}
+
+namespace {
+// A whole number from 1 to 10 (7 or 7.0; not 3.5, "3" or 11).
+bool is_character_id(const json& v) {
+  if (!v.is_number()) return false;
+  const double d = v.get<double>();
+  return std::isfinite(d) && std::floor(d) == d && d >= 1 && d <= 10;
+}
+}  // namespace
+
+json entry_params(const json& params, bool random_character) {
+  json out = params.is_object() ? params : json::object();
+  auto id = out.find("character_id");
+  if (id != out.end() && is_character_id(*id))
+    out["character_id"] = id->get<int>();
+  else if (random_character)
+    out["character_id"] = engine::engine().random().range(1, 10);
+  else
+    out.erase("character_id");
+  if (out.contains("character_skin") && !out["character_skin"].is_object())
+    out.erase("character_skin");
+  auto scene = out.find("scene");
+  if (scene != out.end() && !(scene->is_string() && find_minigame(scene->get<std::string>())))
+    out.erase("scene");
+  return out;
+}
+
 // ---- scene glue --------------------------------------------------------------------------------
 
+MinigameScene::MinigameScene(MinigameSceneDef def) : def_(std::move(def)) {
+  if (def_.tag.empty()) def_.tag = minigame_tag(def_.name);
+}
+
 void MinigameScene::on_create(const engine::SceneEvent& e) {
-  json params = e.params.is_object() ? e.params : json::object();
-  if (def_.random_character &&
-      (!params.contains("character_id") || params["character_id"].is_null()))
-    params["character_id"] = engine::engine().random().range(1, 10);
-  start_game(params);
+  start_game(entry_params(e.params, def_.random_character));
 }
 
 void MinigameScene::start_game(const json& params) {
@@ -101,6 +148,7 @@ void MinigameScene::start_game(const json& params) {
   auto game = def_.new_game(view(), params);
   if (!game) return;
   game_ = game;
+  game->tag = def_.tag;
   if (view() && game->parent() != view()) view()->insert(game);
   auto id = params.find("character_id");
   if (id != params.end() && id->is_number_integer()) game->character_id = id->get<int>();
@@ -144,7 +192,7 @@ void MinigameScene::on_destroy(const engine::SceneEvent&) {
 }
 
 void MinigameScene::onBackButtonPressed() {
-  runtime::utils::debug_line("MINIGAME", "onBackButtonPressed " + name());
+  runtime::utils::debug_line(def_.tag, "onBackButtonPressed " + name());
   auto game = game_.lock();
   if (game && !game->enabled) return;
   if (!is_loaded) return;

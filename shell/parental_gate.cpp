@@ -160,7 +160,15 @@ void Dialog::create() {
       auto pressed = d::new_image(key.get(), file("button_active.png"), 58, 30);
       pressed->name = "active";
       pressed->set_visible(false);
-      d::new_image(key.get(), file(key_name(k) + ".png"), 58, 30)->name = "label";
+      // Digits are drawn as text; the back key shows its arrow.
+      if (k == -1) {
+        d::new_image(key.get(), file("back.png"), 58, 30)->name = "label";
+      } else {
+        auto label = d::new_text(key.get(), key_name(k), 0, 0, {kFont, 18, 0,
+                                                                 engine::TextAlign::Center});
+        label->set_fill(engine::Paint::solid(kTextGrey));
+        label->name = "label";
+      }
       key->data["number"] = k == -1 ? json("back") : json(k);
       key->add_touch_listener([weak_self](const engine::TouchEvent& e) {
         auto d = weak_self.lock();

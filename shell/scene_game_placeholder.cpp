@@ -1,5 +1,7 @@
 #include "shell/scene_game_placeholder.h"
 
+#include "engine/core/engine.h"
+#include "engine/core/random.h"
 #include "engine/scene/scene.h"
 #include "engine/widgets/button.h"
 #include "lib_ads/lib_ads_v2.h"
@@ -8,6 +10,28 @@
 
 namespace shell::scene_game_placeholder {
 namespace {
+
+// The minigames the stand-in hub can open, in the order of its buttons, with their labels.
+struct Entry {
+  const char* scene;
+  const char* label;
+};
+constexpr Entry kMinigames[] = {
+    {"minigame_cashier", "Cashier"}, {"minigame_cakes", "Cakes"},   {"minigame_cheese", "Cheese"},
+    {"minigame_fish", "Fish"},       {"minigame_fruits", "Fruits"}, {"minigame_bakery", "Bakery"},
+    {"minigame_hidden", "Shopping"}, {"minigame_milking", "Milking"}, {"minigame_toys", "Toys"},
+    {"minigame_thief", "Thief"},
+};
+
+void open_minigame(const std::string& scene) {
+  engine::SceneOptions o;
+  o.effect = runtime::globals().effect_next;
+  o.time = runtime::globals().effect_time;
+  // As a waiting shopper would send it; the thief comes with nobody.
+  if (scene != "minigame_thief")
+    o.params = {{"character_id", engine::engine().random().range(1, 10)}};
+  engine::scenes().goto_scene(scene, o);
+}
 
 class PlaceholderScene : public engine::Scene {
  public:
@@ -57,6 +81,7 @@ class PlaceholderScene : public engine::Scene {
     auto m = engine::new_button(root.get(), medals);
     m->name = "button_medals";
     root->items["button_medals"] = m;
+    add_minigame_buttons(*root, home);
   }
   void on_show(const engine::SceneEvent& e) override {
     if (e.phase != engine::ScenePhase::Did) return;
@@ -68,6 +93,32 @@ class PlaceholderScene : public engine::Scene {
   }
   void on_destroy(const engine::SceneEvent&) override {
     if (auto r = root_.lock()) r->destroy();
+  }
+
+  // One button per registered minigame, in rows of five across the top.
+  static void add_minigame_buttons(runtime::GameObject& root, const engine::ButtonDef& style) {
+    constexpr int kPerRow = 5;
+    constexpr double kWidth = 84, kHeight = 32, kGap = 8;
+    std::vector<const Entry*> shown;
+    for (const auto& e : kMinigames)
+      if (engine::scenes().has_scene(e.scene)) shown.push_back(&e);
+    for (size_t i = 0; i < shown.size(); ++i) {
+      const size_t row = i / kPerRow;
+      const size_t in_row = std::min<size_t>(kPerRow, shown.size() - row * kPerRow);
+      const size_t col = i % kPerRow;
+      engine::ButtonDef d = style;
+      d.label = shown[i]->label;
+      d.width = kWidth;
+      d.height = kHeight;
+      d.x = 240 + (col - (in_row - 1) / 2.0) * (kWidth + kGap);
+      d.y = 45 + row * (kHeight + kGap);
+      d.on_release = [scene = std::string(shown[i]->scene)](const engine::TouchEvent&) {
+        open_minigame(scene);
+      };
+      auto b = engine::new_button(&root, d);
+      b->name = std::string("button_") + shown[i]->scene;
+      root.items[b->name] = b;
+    }
   }
 
  private:

@@ -24,6 +24,11 @@ void wire() {
           o.resume_callback = [f = cb.resume_callback](const nlohmann::json&) { f(); };
         lib_popups::show_popup(kind, o);
       });
+  lib_interface::set_popup_closer([](const std::string& kind) {
+    auto layer = lib_popups::layer();
+    auto open = layer ? layer->popup() : nullptr;
+    if (open && open->popup_kind == kind) layer->show_popup("");
+  });
   lib_popups::set_medals_block_builder([](engine::Group* parent, const std::string& scene) {
     lib_medals::MedalsBlockParams p;
     p.scene_name = scene;

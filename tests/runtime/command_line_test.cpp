@@ -21,4 +21,7 @@ TEST(CommandLine, FlavourDeviceAndDebugOptions) {
       {"--export-animations", "shoppers/rig.json", "--skeleton-out", "rig_skeleton.json"});
   EXPECT_EQ(e.error, "");
   EXPECT_EQ(e.export_animations, "shoppers/rig.json");
+  EXPECT_EQ(runtime::parse_command_line({"--start-scene", "minigame_fish"}).start.start_scene,
+            "minigame_fish");
+  EXPECT_NE(runtime::parse_command_line({"--start-scene="}).error, "");
 }

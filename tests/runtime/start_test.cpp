@@ -266,3 +266,23 @@ TEST(Start, RealScenesEmptyMenuAndBackKey) {
   EXPECT_TRUE(engine::device::open_alerts().empty());
   runtime::reset_globals();
 }
+
+TEST(Start, StartSceneOptionOpensARegisteredSceneElseTheMenu) {
+  struct Case {
+    const char* asked;
+    const char* shown;
+  };
+  for (const Case c : {Case{"", "menu"}, Case{"scene_medals", "scene_medals"},
+                       Case{"minigame_nope", "menu"}}) {
+    testenv::Fresh env;
+    runtime::reset_globals();
+    engine::scenes().register_scene("scene_medals", [] { return std::make_shared<engine::Scene>(); });
+    runtime::StartOptions o;
+    o.start_scene = c.asked;
+    runtime::start_app(o);
+    engine::engine().advance(700);
+    EXPECT_EQ(engine::scenes().current_name(), c.shown) << c.asked;
+    EXPECT_EQ(env.logged("no scene named \"minigame_nope\""), std::string(c.asked) == "minigame_nope");
+    runtime::reset_globals();
+  }
+}

@@ -54,6 +54,7 @@ struct FrameEnv : testenv::Fresh {
   std::shared_ptr<runtime::sounds::VirtualAudio> audio;
   HubRecord hub;
   std::vector<PopupRecord> popups;
+  std::vector<std::string> closed;  // kinds the kit asked to close
   // Runs when a popup opens (what the popup would show at that moment).
   std::function<void(const PopupRecord&)> on_popup;
 
@@ -75,6 +76,8 @@ struct FrameEnv : testenv::Fresh {
             popups.push_back({kind, cb});
             if (on_popup) on_popup(popups.back());
           });
+    if (record_popups)
+      shell::lib_interface::set_popup_closer([this](const std::string& kind) { closed.push_back(kind); });
   }
   ~FrameEnv() {
     app.reset();

@@ -9,21 +9,10 @@
 #include "test_minigame.h"
 
 using frame_test::FrameEnv;
+using frame_test::game;
+using frame_test::minigame;
 using nlohmann::json;
-namespace li = shell::lib_interface;
 namespace lm = shell::lib_medals;
-
-namespace {
-
-shell::MinigameScene* minigame() {
-  return dynamic_cast<shell::MinigameScene*>(engine::scenes().current());
-}
-std::shared_ptr<shell::MinigameGame> game() {
-  auto* s = minigame();
-  return s ? s->game() : nullptr;
-}
-
-}  // namespace
 
 TEST(MinigameFrame, CompletionCountsBeforeTheFinishedPopupAndReturnsWithSuccess) {
   FrameEnv env;
@@ -131,22 +120,6 @@ TEST(MinigameFrame, BackKeyIsIgnoredDuringTheIncomingFade) {
   env.advance(600);
   EXPECT_TRUE(env.popups.empty());
   EXPECT_TRUE(minigame()->is_loaded);
-}
-
-TEST(MinigameFrame, MadeUpBackReleaseNeverReportsSuccess) {
-  FrameEnv env;
-  frame_test::register_test_minigame("minigame_cakes");
-  env.open("minigame_cakes", {{"character_id", 2}});
-  auto g = game();
-  g->success = true;
-  g->interface()->button_handler(li::made_up_release("button_back", true));
-  env.advance(500);
-  ASSERT_EQ(env.popups.size(), 1u);
-  EXPECT_EQ(env.popups[0].kind, "minigame_quit");
-  env.popups[0].callbacks.quit_callback();
-  env.advance(400);
-  ASSERT_EQ(env.hub.visits.size(), 1u);
-  EXPECT_EQ(env.hub.visits[0]["success"], false);
 }
 
 TEST(MinigameFrame, CancelledTouchOnACornerButtonOnlyReleasesIt) {

@@ -1,6 +1,7 @@
 #include "test_minigame.h"
 
 #include "engine/display/display.h"
+#include "engine/scene/scene.h"
 
 namespace frame_test {
 
@@ -22,11 +23,25 @@ void TestMinigame::create() {
                                                                   : std::nullopt);
 }
 
+shell::MinigameScene* minigame() {
+  return dynamic_cast<shell::MinigameScene*>(engine::scenes().current());
+}
+
+std::shared_ptr<shell::MinigameGame> game() {
+  auto* s = minigame();
+  return s ? s->game() : nullptr;
+}
+
 void register_test_minigame(const std::string& name, bool with_progress) {
   shell::MinigameSceneDef def;
   def.name = name;
   def.random_character = name != "minigame_thief";
-  def.new_game = [name, with_progress](engine::Group* view, const nlohmann::json& params) {
+  register_test_minigame(std::move(def), with_progress);
+}
+
+void register_test_minigame(shell::MinigameSceneDef def, bool with_progress) {
+  def.new_game = [name = def.name, with_progress](engine::Group* view,
+                                                  const nlohmann::json& params) {
     auto game = runtime::new_object_of<TestMinigame>({}, view);
     game->scene_name = name;
     game->params = params;

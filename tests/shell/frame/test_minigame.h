@@ -20,5 +20,11 @@ class TestMinigame : public shell::MinigameGame {
 // Registers a test minigame under a minigame's scene name ("minigame_thief" keeps an absent
 // character_id, as the real one does).
 void register_test_minigame(const std::string& name, bool with_progress = false);
+// The minigame scene on screen and its game object (nullptr when there is none).
+shell::MinigameScene* minigame();
+std::shared_ptr<shell::MinigameGame> game();
+
+// Registers a test minigame under a def of the glue (its builder is replaced).
+void register_test_minigame(shell::MinigameSceneDef def, bool with_progress = false);
 
 }  // namespace frame_test

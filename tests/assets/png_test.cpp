@@ -1,0 +1,84 @@
+// The images of the built resource folder: each decodes, an SVG's picture has the SVG's size,
+// and every generated picture has its "-hd" twin at twice that.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "engine/files/files.h"
+#include "engine/render/texture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path source_dir() { return MIVOKA_SOURCE_DIR; }
+fs::path resources() { return engine::files::resource_dir(); }
+
+// The files a person put in assets/: they may have any size.
+std::set<std::string> overrides() {
+  std::set<std::string> out;
+  auto j = engine::files::read_json(resources() / ".overrides.json");
+  if (j && j->is_object())
+    for (const auto& [rel, _] : j->items()) out.insert(rel);
+  return out;
+}
+
+// The width and height attributes of an SVG's root element.
+std::optional<std::pair<int, int>> svg_size(const fs::path& svg) {
+  std::ifstream f(svg);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  const std::string text = ss.str();
+  std::smatch root;
+  if (!std::regex_search(text, root, std::regex("<svg[^>]*>"))) return std::nullopt;
+  const std::string tag = root.str();
+  std::smatch w, h;
+  if (!std::regex_search(tag, w, std::regex("\\swidth=\"([0-9.]+)")) ||
+      !std::regex_search(tag, h, std::regex("\\sheight=\"([0-9.]+)")))
+    return std::nullopt;
+  return std::make_pair(static_cast<int>(std::ceil(std::stod(w[1]))),
+                        static_cast<int>(std::ceil(std::stod(h[1]))));
+}
+
+std::string hd_of(const std::string& rel) { return rel.substr(0, rel.size() - 4) + "-hd.png"; }
+
+}  // namespace
+
+TEST(BuiltImages, EverySvgIsDrawnAtItsSizeAndTwiceItForHd) {
+  const auto skip = overrides();
+  int checked = 0;
+  for (const auto& e : fs::recursive_directory_iterator(source_dir() / "assets-src")) {
+    if (e.path().extension() != ".svg") continue;
+    const std::string rel =
+        fs::relative(e.path(), source_dir() / "assets-src").replace_extension(".png").string();
+    if (skip.count(rel)) continue;
+    auto size = svg_size(e.path());
+    ASSERT_TRUE(size) << e.path() << " has no width and height";
+    for (const auto& [file, scale] : {std::pair{rel, 1}, std::pair{hd_of(rel), 2}}) {
+      auto px = engine::render::load_pixels(resources() / file);
+      ASSERT_TRUE(px) << file << " is missing or does not decode";
+      EXPECT_EQ(px->width, size->first * scale) << file;
+      EXPECT_EQ(px->height, size->second * scale) << file;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 0) << "no SVG source found under " << source_dir() / "assets-src";
+}
+
+TEST(BuiltImages, EveryGeneratedPictureHasItsHdTwinAtTwiceItsSize) {
+  const auto skip = overrides();
+  for (const auto& e : fs::recursive_directory_iterator(resources())) {
+    const std::string rel = fs::relative(e.path(), resources()).string();
+    if (e.path().extension() != ".png" || rel.ends_with("-hd.png") || skip.count(rel)) continue;
+    auto px = engine::render::load_pixels(e.path());
+    auto hd = engine::render::load_pixels(resources() / hd_of(rel));
+    ASSERT_TRUE(px) << rel << " does not decode";
+    ASSERT_TRUE(hd) << hd_of(rel) << " is missing or does not decode";
+    EXPECT_EQ(hd->width, 2 * px->width) << rel;
+    EXPECT_EQ(hd->height, 2 * px->height) << rel;
+  }
+}
