@@ -1,11 +1,11 @@
 // Cost of a view's first use of an animation: reading its file from the resource folder and
 // its document into the skeleton data of a 27-slot rig, through the view's own lookup.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "engine/core/engine.h"
 #include "engine/files/files.h"
@@ -31,7 +31,9 @@ json make_rig() {
     skin[s][s] = {{"width", 40}, {"height", 40}};
     skin[s][s + "_b"] = {{"width", 40}, {"height", 40}};
   }
-  return {{"bones", bones}, {"slots", slots}, {"skins", {{"default", skin}}},
+  return {{"bones", bones},
+          {"slots", slots},
+          {"skins", {{"default", skin}}},
           {"animations", json::object()}};
 }
 
@@ -42,7 +44,8 @@ json make_animation() {
     json rot = json::array(), tr = json::array();
     for (int k = 0; k <= 8; ++k) {
       rot.push_back({{"time", 0.125 * k}, {"angle", (k % 2) * 12.5 + i}});
-      tr.push_back({{"time", 0.125 * k}, {"x", (k % 2) * 2.25 + 0.125 * i}, {"y", -(k % 2) * 1.75 - 0.5}});
+      tr.push_back(
+          {{"time", 0.125 * k}, {"x", (k % 2) * 2.25 + 0.125 * i}, {"y", -(k % 2) * 1.75 - 0.5}});
     }
     a["bones"]["b" + std::to_string(i)] = {{"rotate", rot}, {"translate", tr}};
   }
@@ -64,8 +67,7 @@ void BM_LazyAnimationLoad(benchmark::State& st) {
   // Four names in turn: with three kept, every lookup misses and reads its file.
   const char* names[] = {"a1", "a2", "a3", "a4"};
   for (const char* n : names)
-    std::ofstream(res / (std::string("images/characters/animations/anim_boy_front_") + n +
-                         ".json"))
+    std::ofstream(res / (std::string("images/characters/animations/anim_boy_front_") + n + ".json"))
         << anim;
   engine::files::set_resource_dir(res);
   auto v = hub::lib_shoppers::new_character_view(

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/numbers.h"
+
 namespace lib_ads {
 
 using json = nlohmann::json;
@@ -19,6 +21,13 @@ bool truthy(const json& v);
 // The value read as a number: numbers as they are, texts holding a number (blanks around it
 // allowed, hexadecimal with "0x"); nothing otherwise.
 std::optional<double> to_number(const json& v);
+// The value read by to_number as a whole number of I: nothing unless it is finite, whole and in
+// I's range.
+template <std::integral I>
+std::optional<I> to_int(const json& v) {
+  auto d = to_number(v);
+  return d ? engine::checked_int<I>(*d) : std::nullopt;
+}
 // The plain text of a value: texts as they are, numbers in their shortest form ("4", "0.1"),
 // "true"/"false", "nil" for null, the JSON text for records and lists.
 std::string text_form(const json& v);

@@ -31,8 +31,8 @@ bool ads_on() { return runtime::setting_true("showAds"); }
 
 Constants settle_constants(const json& config) {
   Constants c;
-  if (auto n = to_number(key_of(config, "change_scene_max_counter")))
-    c.CHANGE_SCENE_MAX_COUNTER = static_cast<int>(*n);
+  if (auto n = to_int<int>(key_of(config, "change_scene_max_counter")))
+    c.CHANGE_SCENE_MAX_COUNTER = *n;
   for (const char* unit : {"banner", "interstitial", "video", "panel"}) {
     std::string key = std::string("preload_time_") + unit;
     if (auto n = to_number(key_of(config, key.c_str()))) c.PRELOAD_AFTER_TIME[unit] = *n;
@@ -594,8 +594,8 @@ void LibAdsV2::set_debug_params(const json& params) {
          [&](double n) { constants.PRELOAD_AFTER_TIME["interstitial"] = n; });
   number("video_preload_after_time", [&](double n) { constants.PRELOAD_AFTER_TIME["video"] = n; });
   number("min_time_between_ads", [&](double n) { constants.MIN_TIME_BETWEEN_ADS = n; });
-  number("change_scene_max_counter",
-         [&](double n) { constants.CHANGE_SCENE_MAX_COUNTER = static_cast<int>(n); });
+  if (auto n = to_int<int>(key_of(params, "change_scene_max_counter")))
+    constants.CHANGE_SCENE_MAX_COUNTER = *n;
   number("interstitial_preload_delay",
          [&](double n) { constants.PRELOAD_DELAY["interstitial"] = n; });
   number("video_preload_delay", [&](double n) { constants.PRELOAD_DELAY["video"] = n; });

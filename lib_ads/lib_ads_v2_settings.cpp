@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/core/numbers.h"
 #include "engine/files/files.h"
 #include "lib_ads/lib_ads_settings.h"
 #include "lib_ads/lib_ads_utils.h"
@@ -68,8 +69,13 @@ bool LibAdsV2::validate_settings(json& doc) const {
     if (!entry.is_object()) return false;
     for (const char* k : {"p", "pid", "pr", "ty"})
       if (!truthy(key_of(entry, k))) return false;
-    if (auto pr = to_number(entry["pr"]))
-      entry["pr"] = *pr == std::floor(*pr) ? json(static_cast<long long>(*pr)) : json(*pr);
+    // A whole priority is kept as an integer; one too large for that stays a number; an infinite
+    // one ("1e999") has no numeric value.
+    auto pr = to_number(entry["pr"]);
+    if (auto whole = pr ? engine::checked_int<int64_t>(*pr) : std::nullopt)
+      entry["pr"] = *whole;
+    else if (pr && std::isfinite(*pr))
+      entry["pr"] = *pr;
     else
       entry.erase("pr");
   }

@@ -3,6 +3,7 @@
 // copy of the hook while the adapter itself is held alive.
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -33,7 +34,11 @@ inline bool filled(const json& h) {
   const json& s = key_of(h, "success");
   return s.is_boolean() && s.get<bool>();
 }
-inline int displayed(const json& h) { return static_cast<int>(to_number(key_of(h, "displayed")).value_or(0)); }
+// Displays of the hook; a count that does not fit (so that one more would overflow) reads as 0.
+inline int displayed(const json& h) {
+  auto n = to_int<int>(key_of(h, "displayed"));
+  return n && *n >= 0 && *n < std::numeric_limits<int>::max() ? *n : 0;
+}
 // A hook whose last answer was a failure less than `backoff` seconds ago is passed over.
 inline bool failed_recently(const json& h, double backoff) {
   if (filled(h)) return false;

@@ -321,7 +321,7 @@ std::shared_ptr<engine::Snapshot> GameObject::add_shadow_shader(const std::strin
       !system_listener_added) {
     system_listener_added = true;
     system_listener_ = engine::engine().events().add("system", [self](const engine::Event& e) {
-      if (auto s = self.lock(); s && e.value("type", std::string()) == "applicationResume")
+      if (auto s = self.lock(); s && e.value("type", std::string()) == "resume")
         s->redraw_snapshots(false);
       return false;
     });

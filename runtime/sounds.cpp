@@ -377,9 +377,14 @@ double VirtualAudio::fade_in_on(int channel) const {
 // ---- the module ----------------------------------------------------------------------------
 
 Module::Module() {
+  // A switch that is not a boolean (a damaged session) keeps its value at creation: on.
   const json& s = globals().session;
-  sound_flag = s.value("sound", true) == true;
-  music_flag = s.value("music", true) == true;
+  auto flag = [&s](const char* key) {
+    auto it = s.find(key);
+    return it == s.end() || !it->is_boolean() || it->get<bool>();
+  };
+  sound_flag = flag("sound");
+  music_flag = flag("music");
   // ".caf" cannot be decoded by the audio library on any flavour: every flavour plays ".ogg".
   extension = ".ogg";
   build_catalogue();

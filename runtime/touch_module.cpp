@@ -42,7 +42,7 @@ void start(std::optional<double> x, std::optional<double> y, std::optional<doubl
   state().ripple.push_back(dot);
   fade(dot, 550, 1);
   for (auto [delay, end_scale] : {std::pair{0.0, 1.0}, {50.0, 0.65}}) {
-    engine::engine().timers().after(delay, [cx, cy, sz, c, end_scale] {
+    engine::engine().timers().after(delay, [cx, cy, sz, c, end_scale = end_scale] {
       auto ring = engine::display::new_circle(nullptr, cx, cy, sz);
       ring->set_fill(engine::Paint::none());
       ring->set_stroke_color(c[0], c[1], c[2]);

@@ -117,9 +117,11 @@ void export_animations(json doc, const std::string& skeleton_file, const std::st
       }
       engine::log_line("EXPORTING ANIMATION: " + file);
       names.push_back(it.key());
+      // An entry that is not a record names no event and is passed over.
       if (it.value().contains("events") && it.value()["events"].is_array())
         for (auto& e : it.value()["events"])
-          events.push_back({{"animation", it.key()}, {"event", e.value("name", json())}});
+          if (e.is_object())
+            events.push_back({{"animation", it.key()}, {"event", e.value("name", json())}});
     }
     saveTable(names, "_" + prefix + "animation_list.json");
     saveTable(events, "_" + prefix + "animation_events.json");

@@ -1,10 +1,13 @@
 // The medal store: counts in memory for the whole run, written back whole after every change.
 #include "shell/lib_medals.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "engine/core/engine.h"
+#include "engine/core/numbers.h"
 #include "engine/files/files.h"
 #include "runtime/utils.h"
 
@@ -72,11 +75,11 @@ MedalRow row(int k, const char* name, const char* minigame, std::string icon) {
           {medal_image("bronze", k), medal_image("silver", k), medal_image("gold", k)}};
 }
 
-int cnt_of(const json* entry) {
-  if (!entry) return 0;
-  auto it = entry->find("cnt");
-  return it != entry->end() && it->is_number() ? it->get<int>() : 0;
-}
+}  // namespace
+
+int cnt_of(const json* entry) { return entry ? engine::int_or<int>(*entry, "cnt", 0, 0) : 0; }
+
+namespace {
 
 }  // namespace
 
@@ -118,7 +121,9 @@ json* get_data(const std::string& scene_name) {
 void add_score(const std::string& scene_name, int n) {
   json* entry = get_data(scene_name);
   if (!entry) return;
-  (*entry)["cnt"] = cnt_of(entry) + n;
+  // Counts stop at the largest whole number the file reads back, and never go below 0.
+  const int64_t sum = int64_t{cnt_of(entry)} + n;
+  (*entry)["cnt"] = std::clamp<int64_t>(sum, 0, std::numeric_limits<int>::max());
   save();
 }
 

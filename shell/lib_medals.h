@@ -46,6 +46,9 @@ const MedalRow* medal_row(int id);
 // The live entry {"cnt"} of a scene (created with 0 and saved when missing), or nullptr for an
 // empty name or while the store cannot be read.
 json* get_data(const std::string& scene_name);
+// The count of an entry from get_data: 0 for none, and for a count that is not a whole number
+// from 0 up within range (a damaged file).
+int cnt_of(const json* entry);
 // Adds n completions to the scene's count and saves at once.
 void add_score(const std::string& scene_name, int n = 1);
 // The scene's completion count (0 when none).

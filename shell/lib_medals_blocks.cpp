@@ -128,9 +128,7 @@ void MedalsBlock::create() {
   const MedalRow* row = id ? medal_row(*id) : nullptr;
   if (row) {
     const json* entry = get_data(row->minigame);
-    value = 0;
-    if (entry && entry->contains("cnt") && (*entry)["cnt"].is_number())
-      value = (*entry)["cnt"].get<int>();
+    value = cnt_of(entry);
     const bool premium = runtime::setting_true("premium_version");
     if (!popup_mode) {
       if (premium) {

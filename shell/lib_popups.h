@@ -210,7 +210,12 @@ class Separator : public runtime::GameObject {
  public:
   using runtime::GameObject::GameObject;
   double min_outer_width = 10;
+  // Stands in for the display object's own set_width on purpose: a separator's width is that of
+  // its three pieces.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
   void set_width(std::optional<double> width, bool outer = false);
+#pragma GCC diagnostic pop
 };
 struct SeparatorOptions {
   double width = 0;

@@ -107,6 +107,9 @@ int run_app(const AppOptions& options, const std::function<void()>& start) {
     files::make_dir(options.documents);
     files::set_documents_dir(options.documents);
   }
+  // Writes and downloads that an earlier run did not live to finish leave their temporaries.
+  files::clear_stale_temporaries(files::documents_dir());
+  files::clear_stale_temporaries(files::temp_dir());
   auto& eng = Engine::reset(options.headless);
   WindowDef def;
   def.title = options.title;

@@ -1,5 +1,6 @@
 #include "engine/core/engine.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -113,18 +114,18 @@ void Engine::run_frame() {
 }
 
 void Engine::advance(double ms) {
-  if (!manual_ || ms <= 0) return;
-  double start = manual_->now_ms();
-  double target = start + ms;
-  // Frames fall on the multiples of 1000/60 ms.
-  auto k = static_cast<uint64_t>(std::floor(start / kFrameMs + 1e-9)) + 1;
-  for (;; ++k) {
-    double t = static_cast<double>(k) * kFrameMs;
-    if (t > target + 1e-9) break;
-    manual_->set_now_ms(t);
+  if (!manual_ || !(ms > 0)) return;
+  // Whole ticks: a step of 1000/60 ms is one frame, every time.
+  constexpr double kMaxMs = 1e12;  // about 31 years of virtual time in one call
+  auto step = static_cast<int64_t>(std::llround(std::min(ms, kMaxMs) * ManualClock::kTicksPerMs));
+  const int64_t target = manual_->ticks() + step;
+  // Frames fall on the multiples of kTicksPerFrame.
+  for (int64_t t = (manual_->ticks() / ManualClock::kTicksPerFrame + 1) * ManualClock::kTicksPerFrame;
+       t <= target; t += ManualClock::kTicksPerFrame) {
+    manual_->set_ticks(t);
     run_frame();
   }
-  manual_->set_now_ms(target);
+  manual_->set_ticks(target);
 }
 
 }  // namespace engine

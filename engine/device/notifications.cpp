@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/numbers.h"
 #include "engine/files/files.h"
 
 namespace engine::device {
@@ -11,13 +12,18 @@ using json = nlohmann::json;
 
 std::filesystem::path file() { return files::documents_dir() / kLocalNotificationsFile; }
 
-// The file's record: {"next_id": n, "badge": b, "pending": [...]}, repaired when damaged.
+// The file's record: {"next_id": n, "badge": b, "pending": [...]}, repaired when damaged: an
+// entry that is not a record is dropped, a next id that does not fit follows the highest id.
 json load() {
   auto doc = files::read_json(file());
   if (!doc || !doc->is_object()) doc = json::object();
-  if (!(*doc)["next_id"].is_number_integer()) (*doc)["next_id"] = 1;
-  if (!(*doc)["badge"].is_number_integer()) (*doc)["badge"] = 0;
-  if (!(*doc)["pending"].is_array()) (*doc)["pending"] = json::array();
+  json pending = json::array();
+  if (auto p = doc->find("pending"); p != doc->end() && p->is_array())
+    for (auto& n : *p)
+      if (n.is_object()) pending.push_back(std::move(n));
+  (*doc)["pending"] = std::move(pending);
+  (*doc)["next_id"] = next_free_id(*doc, "pending");
+  (*doc)["badge"] = int_or<int>(*doc, "badge", 0);
   return *doc;
 }
 
@@ -30,7 +36,7 @@ void save(const json& doc) {
 std::optional<int64_t> schedule_notification(double seconds, const json& options) {
   if (!(seconds >= 0) || !options.is_object()) return std::nullopt;
   json doc = load();
-  int64_t id = doc["next_id"].get<int64_t>();
+  int64_t id = next_free_id(doc, "pending");
   doc["next_id"] = id + 1;
   doc["pending"].push_back(
       {{"id", id}, {"fire_at", engine().epoch_seconds() + seconds}, {"options", options}});
@@ -59,6 +65,6 @@ void set_badge(int n) {
   save(doc);
 }
 
-int badge() { return load()["badge"].get<int>(); }
+int badge() { return int_or<int>(load(), "badge", 0); }
 
 }  // namespace engine::device

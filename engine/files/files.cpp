@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <random>
 
 namespace engine::files {
 namespace {
@@ -110,12 +110,18 @@ std::optional<std::string> read_file(const fs::path& p) {
   return data;
 }
 
+fs::path temporary_for(const fs::path& p) {
+  return p.parent_path() / ("." + p.filename().string() + ".tmp");
+}
+
+fs::path download_temporary_for(const fs::path& p, uint64_t id) {
+  return p.parent_path() / ("." + p.filename().string() + ".download-" + std::to_string(id));
+}
+
 bool write_file(const fs::path& p, std::string_view data) {
   std::error_code ec;
   if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-  static std::mt19937_64 rng{std::random_device{}()};
-  fs::path tmp = p;
-  tmp += ".tmp" + std::to_string(rng() % 1000000);
+  const fs::path tmp = temporary_for(p);
   FILE* f = std::fopen(tmp.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
@@ -128,6 +134,43 @@ bool write_file(const fs::path& p, std::string_view data) {
   }
   if (!ok) fs::remove(tmp, ec);
   return ok;
+}
+
+namespace {
+bool all_digits(std::string_view s, size_t min_len, size_t max_len) {
+  if (s.size() < min_len || s.size() > max_len) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The names write_file and downloads use for their temporaries, and the "<name>.tmpNNNNNN" of
+// earlier versions of write_file.
+bool is_stale_temporary(std::string_view name) {
+  if (name.size() > 5 && name.front() == '.' && name.ends_with(".tmp")) return true;
+  if (name.size() > 1 && name.front() == '.') {
+    auto d = name.rfind(".download-");
+    if (d != std::string_view::npos && d > 1 &&
+        all_digits(name.substr(d + std::strlen(".download-")), 1, 20))
+      return true;
+  }
+  auto t = name.rfind(".tmp");
+  return t != std::string_view::npos && t > 0 && all_digits(name.substr(t + 4), 1, 6);
+}
+}  // namespace
+
+size_t clear_stale_temporaries(const fs::path& dir) {
+  std::error_code ec;
+  size_t removed = 0;
+  fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const auto& entry = *it;
+    std::error_code e2;
+    if (!entry.is_regular_file(e2) || entry.is_symlink(e2)) continue;
+    if (!is_stale_temporary(entry.path().filename().string())) continue;
+    if (fs::remove(entry.path(), e2)) ++removed;
+  }
+  return removed;
 }
 
 bool remove_file(const fs::path& p) {

@@ -45,8 +45,16 @@ uint64_t folders_revision();
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> read_file(const fs::path& p);
 // Writes the whole file atomically (temporary file, flush, rename). On failure returns false and
-// leaves any old file as it was.
+// leaves any old file as it was. The temporary file has one fixed name per file, so a write cut
+// short leaves at most one, which the next write replaces.
 bool write_file(const fs::path& p, std::string_view data);
+// The temporary name write_file uses for p: ".<name>.tmp" beside it.
+fs::path temporary_for(const fs::path& p);
+// The temporary name of a download into p: ".<name>.download-<id>" beside it.
+fs::path download_temporary_for(const fs::path& p, uint64_t id);
+// Removes what writes and downloads cut short by the end of the process left in a folder and its
+// subfolders (run at start-up, before anything writes); gives the number removed.
+size_t clear_stale_temporaries(const fs::path& dir);
 bool remove_file(const fs::path& p);
 // Makes a folder and its parents; true when it exists afterwards.
 bool make_dir(const fs::path& p);

@@ -30,6 +30,9 @@ struct Transfer {
   Listener listener;
   std::string early_error;  // refused before starting: delivered on the next poll
   FILE* out = nullptr;      // downloads: the temporary file
+  size_t max_bytes = 0;     // body bytes accepted
+  size_t received = 0;      // body bytes so far (decoded)
+  bool too_large = false;
   fs::path temp_path;
   fs::path final_path;
   char errbuf[CURL_ERROR_SIZE] = {0};
@@ -48,6 +51,12 @@ struct Transfer {
 size_t on_body(char* data, size_t size, size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
   size_t len = size * n;
+  // Counted after decoding, so a small compressed answer cannot grow past the limit in memory.
+  if (len > t->max_bytes - t->received) {
+    t->too_large = true;
+    return 0;  // stops the transfer
+  }
+  t->received += len;
   if (t->out) return std::fwrite(data, 1, len, t->out);
   t->response.body.append(data, len);
   return len;
@@ -105,6 +114,9 @@ class Network {
     t->id = ++next_id_;  // counts across engines, so an old handle never names a new request
     t->listener = std::move(listener);
     t->response.url = url;
+    t->max_bytes = params.max_bytes ? params.max_bytes
+                   : target         ? kMaxDownloadBytes
+                                    : kMaxAnswerBytes;
     if (early_error.empty() && !allowed_scheme(url)) early_error = "unsupported URL: " + url;
     if (early_error.empty() && target) early_error = open_target(*t, *target);
     if (early_error.empty()) early_error = make_easy(*t, url, params);
@@ -149,8 +161,7 @@ class Network {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     t.final_path = target;
-    t.temp_path = target.parent_path() /
-                  ("." + target.filename().string() + ".download-" + std::to_string(t.id));
+    t.temp_path = files::download_temporary_for(target, t.id);
     t.out = std::fopen(t.temp_path.c_str(), "wb");
     if (!t.out) {
       t.temp_path.clear();
@@ -170,6 +181,8 @@ class Network {
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    // A length announced past the limit ends the transfer before any of the body comes.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.max_bytes));
     long timeout_ms = p.timeout_s > 0 ? static_cast<long>(p.timeout_s * 1000.0) : 30000L;
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeout_ms);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
@@ -199,9 +212,11 @@ class Network {
     }
     if (code != CURLE_OK) {
       r.is_error = true;
-      r.error = code == CURLE_OPERATION_TIMEDOUT ? std::string("timed out")
-                : t.errbuf[0]                    ? std::string(t.errbuf)
-                                                 : std::string(curl_easy_strerror(code));
+      r.error = t.too_large || code == CURLE_FILESIZE_EXCEEDED ? std::string("answer too large")
+                : code == CURLE_OPERATION_TIMEDOUT              ? std::string("timed out")
+                : t.errbuf[0]                                   ? std::string(t.errbuf)
+                                         : std::string(curl_easy_strerror(code));
+      r.body.clear();
       r.status = 0;
     } else {
       long status = 0;

@@ -32,9 +32,17 @@ struct Response {
 
 using Listener = std::function<void(const Response&)>;
 
+// The most body bytes an answer may bring (after any decoding of a compressed answer) unless the
+// request says otherwise: documents and answers 1 MiB, downloads (images) 4 MiB.
+inline constexpr size_t kMaxAnswerBytes = size_t{1} << 20;
+inline constexpr size_t kMaxDownloadBytes = size_t{4} << 20;
+
 struct RequestParams {
   Headers headers{};        // sent with the request
   double timeout_s = 30.0;  // the whole transfer; past it the answer is a network error
+  // The most body bytes accepted; past it the transfer stops and the answer is a network error
+  // ("answer too large"). 0 takes the default of the kind (kMaxAnswerBytes, kMaxDownloadBytes).
+  size_t max_bytes = 0;
 };
 
 // A running request. Stale handles (finished, cancelled, of a former engine) act on nothing.

@@ -11,6 +11,10 @@ struct Registry {
   std::map<std::string, Factory, std::less<>> table;
   std::map<std::string, std::shared_ptr<PluginImpl>, std::less<>> loaded;
   std::vector<JournalEntry> journal;
+  bool keep_journal = false;
+  void note(JournalEntry&& e) {
+    if (keep_journal) journal.push_back(std::move(e));
+  }
   Registry() {
     for (const auto& row : builtin_plugins()) table[row.name] = row.make;
   }
@@ -40,12 +44,12 @@ json Plugin::call(const std::string& fn, const json& args, const Callback& liste
   }
   if (!f) {
     entry.skipped = true;
-    registry().journal.push_back(std::move(entry));
+    registry().note(std::move(entry));
     log_line(impl_ ? "plugin " + name_ + " has no function " + fn + ": call skipped"
                    : "plugin " + name_ + " not available: call " + fn + " skipped");
     return nullptr;
   }
-  registry().journal.push_back(std::move(entry));
+  registry().note(std::move(entry));
   // Hold the plugin for the length of the call: a function may unregister its own plugin.
   auto keep = impl_;
   Function fcopy = *f;
@@ -86,6 +90,12 @@ void unregister_plugin(const std::string& name) {
   Registry& r = registry();
   r.table.erase(name);
   r.loaded.erase(name);
+}
+
+void keep_journal(bool on) {
+  Registry& r = registry();
+  r.keep_journal = on;
+  if (!on) r.journal.clear();
 }
 
 const std::vector<JournalEntry>& journal() { return registry().journal; }

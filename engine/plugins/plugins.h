@@ -1,7 +1,7 @@
 #pragma once
 // The native plugin bridge: plugins found by name, called by function name with JSON arguments,
 // answering with a JSON result, through a listener, or with events on the global dispatcher.
-// On desktop the plugins are simulated in-process; every call is kept in a journal for tests.
+// On desktop the plugins are simulated in-process; a test may ask for a journal of the calls.
 #include <functional>
 #include <map>
 #include <memory>
@@ -75,7 +75,10 @@ struct JournalEntry {
   bool with_listener = false;
   bool skipped = false;  // the plugin or the function was missing
 };
-// Every call of the running engine, oldest first.
+// Starts (or stops and clears) keeping the calls of the running engine. Off by default, so the
+// app keeps no record of its calls; tests turn it on.
+void keep_journal(bool on);
+// Every call of the running engine since the journal was turned on, oldest first.
 const std::vector<JournalEntry>& journal();
 void clear_journal();
 // The calls of one plugin (and one function, when given).

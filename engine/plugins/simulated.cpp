@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/numbers.h"
 #include "engine/files/files.h"
 #include "engine/plugins/plugins.h"
 
@@ -61,12 +62,18 @@ std::shared_ptr<PluginImpl> make_nativeutils() {
   return impl;
 }
 
-// Reminders: the schedule is one JSON file, {"next_id": n, "scheduled": [...]}.
+// Reminders: the schedule is one JSON file, {"next_id": n, "scheduled": [...]}, repaired when
+// damaged: an entry that is not a record is dropped, a next id that does not fit follows the
+// highest id.
 json load_reminders() {
   auto doc = files::read_json(files::documents_dir() / kRemindersFile);
   if (!doc || !doc->is_object()) doc = json::object();
-  if (!(*doc)["next_id"].is_number_integer()) (*doc)["next_id"] = 1;
-  if (!(*doc)["scheduled"].is_array()) (*doc)["scheduled"] = json::array();
+  json scheduled = json::array();
+  if (auto s = doc->find("scheduled"); s != doc->end() && s->is_array())
+    for (auto& e : *s)
+      if (e.is_object()) scheduled.push_back(std::move(e));
+  (*doc)["scheduled"] = std::move(scheduled);
+  (*doc)["next_id"] = next_free_id(*doc, "scheduled");
   return *doc;
 }
 
@@ -86,7 +93,7 @@ std::shared_ptr<PluginImpl> make_reminders() {
         rec["delay"].get<double>() < 0)
       return nullptr;
     json doc = load_reminders();
-    int64_t id = doc["next_id"].get<int64_t>();
+    int64_t id = next_free_id(doc, "scheduled");
     doc["next_id"] = id + 1;
     json entry = {{"id", id},
                   {"text", rec["text"]},

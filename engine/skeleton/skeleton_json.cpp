@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/core/log.h"
+#include "engine/core/numbers.h"
 #include "engine/files/files.h"
 
 namespace engine::skeleton {
@@ -35,6 +36,14 @@ double number(const json& o, const char* key, double def, const std::string& whe
   double d = v.get<double>();
   if (!std::isfinite(d)) fail(where, std::string("\"") + key + "\" must be finite");
   return d;
+}
+
+int integer(const json& o, const char* key, int def, const std::string& where) {
+  const json& v = member(o, key);
+  if (v.is_null()) return def;
+  auto n = checked_int<int>(v);
+  if (!n) fail(where, std::string("\"") + key + "\" must be a whole number within range");
+  return *n;
 }
 
 std::string text(const json& o, const char* key, const std::string& where) {
@@ -169,7 +178,7 @@ std::shared_ptr<Animation> read_animation_doc(const SkeletonData& data, const st
     if (e.name.empty()) fail(w, "needs a \"name\"");
     // Values not keyed take the event's declared defaults.
     const EventData* def = data.find_event(e.name);
-    e.int_value = static_cast<int>(number(k, "int", def ? def->int_value : 0, w));
+    e.int_value = integer(k, "int", def ? def->int_value : 0, w);
     e.float_value = number(k, "float", def ? def->float_value : 0, w);
     e.string_value = member(k, "string").is_null() ? (def ? def->string_value : std::string())
                                                    : text(k, "string", w);
@@ -274,7 +283,7 @@ ReadResult<SkeletonData> SkeletonJson::read(const json& doc) const {
       if (!e.is_object()) fail(w, "must be an object");
       EventData ed;
       ed.name = event_name;
-      ed.int_value = static_cast<int>(number(e, "int", 0, w));
+      ed.int_value = integer(e, "int", 0, w);
       ed.float_value = number(e, "float", 0, w);
       ed.string_value = text(e, "string", w);
       data->events_.push_back(std::move(ed));

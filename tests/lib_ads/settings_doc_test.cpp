@@ -21,13 +21,13 @@ TEST(AdsSettingsDoc, ValidityTable) {
   json other_app = play_doc();
   other_app["a"] = "another";
   json no_store = doc_with("itunes", json::array());
-  json pid_false = with_list({hook("admob", "banner", 1)});
+  json pid_false = with_list(json::array({hook("admob", "banner", 1)}));
   pid_false["s"]["play"][0]["pid"] = false;
-  json pid_empty = with_list({hook("admob", "banner", 1)});
+  json pid_empty = with_list(json::array({hook("admob", "banner", 1)}));
   pid_empty["s"]["play"][0]["pid"] = "";
   json a_number = with_list(json::array());
   a_number["a"] = 1;
-  json no_ty = with_list({hook("admob", "banner", 1)});
+  json no_ty = with_list(json::array({hook("admob", "banner", 1)}));
   no_ty["s"]["play"][0].erase("ty");
   struct Case {
     const char* name;
@@ -59,14 +59,24 @@ TEST(AdsSettingsDoc, ValidityTable) {
 TEST(AdsSettingsDoc, ValidationMakesPriorityNumericOrDropsIt) {
   AdsEnv env;
   auto c = env.core();
-  json d = doc_with("play", json::array({hook("a", "banner", "2"), hook("b", "banner", " 1.5 "),
-                                         hook("c", "banner", "high")}));
-  EXPECT_TRUE(c->validate_settings(d)) << "valid this once";
-  EXPECT_EQ(d["s"]["play"][0]["pr"], 2);
-  EXPECT_TRUE(d["s"]["play"][0]["pr"].is_number_integer());
-  EXPECT_EQ(d["s"]["play"][1]["pr"], 1.5);
-  EXPECT_FALSE(d["s"]["play"][2].contains("pr"));
-  EXPECT_FALSE(c->validate_settings(d)) << "the entry without pr fails the next time";
+  // Each row: the priority as sent, and as it stands after validation (null: removed).
+  struct Case {
+    json given, kept;
+  } cases[] = {{"2", 2},        {" 1.5 ", 1.5},   {"high", nullptr}, {1e300, 1e300},
+               {"1e999", nullptr}, {"-1e999", nullptr}, {9.3e18, 9.3e18},
+               {-9223372036854775807LL - 1, -9223372036854775807LL - 1}, {"0x10", 16}};
+  for (const auto& k : cases) {
+    json d = doc_with("play", json::array({hook("a", "banner", k.given)}));
+    EXPECT_TRUE(c->validate_settings(d)) << "valid this once: " << k.given;
+    const json& h = d["s"]["play"][0];
+    if (k.kept.is_null()) {
+      EXPECT_FALSE(h.contains("pr")) << k.given;
+      EXPECT_FALSE(c->validate_settings(d)) << "the entry without pr fails the next time";
+    } else {
+      EXPECT_EQ(h["pr"], k.kept) << k.given;
+      EXPECT_EQ(h["pr"].is_number_integer(), k.kept.is_number_integer()) << k.given;
+    }
+  }
 }
 
 TEST(AdsSettingsDoc, RefreshRule) {

@@ -41,13 +41,13 @@ TEST(Tools, AnimationSplitter) {
   RuntimeEnv env;
   json doc = {{"skeleton", {{"spine", "x"}}},
               {"animations",
-               {{"walk", {{"events", {{{"name", "step"}, {"time", 0.1}}}}}},
+               {{"walk", {{"events", {7, {{"name", "step"}, {"time", 0.1}}, "x", nullptr}}}},
                 {"idle", json::object()},
                 {"../evil", json::object()}}}};
   utils::export_animations(doc, "skel.json", "anim_shopper_front_");
   EXPECT_TRUE(utils::fileExists("anim_shopper_front_walk.json"));
   EXPECT_TRUE(utils::fileExists("anim_shopper_front_idle.json"));
-  // A name that would leave the folder is refused.
+  // A name that would leave the folder is refused; event entries that are not records are skipped.
   EXPECT_FALSE(std::filesystem::exists(env.docs.parent_path() / "evil.json"));
   EXPECT_EQ(*utils::loadTable("_anim_shopper_front_animation_list.json"), json({"idle", "walk"}));
   EXPECT_EQ(*utils::loadTable("_anim_shopper_front_animation_events.json"),

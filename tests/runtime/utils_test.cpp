@@ -191,7 +191,7 @@ TEST(Utils, AnalyticsStartFollowsTheBuild) {
                {"windows", false, false}};
   for (auto& c : cases) {
     RuntimeEnv env(c.flavour);
-    engine::plugins::clear_journal();
+    engine::plugins::keep_journal(true);
     EXPECT_EQ(utils::init_firebase_analytics(), c.started) << c.flavour;
     EXPECT_EQ(static_cast<bool>(utils::state().firebase), c.loaded) << c.flavour;
     utils::logEvent("errors", "errorMessage: x");

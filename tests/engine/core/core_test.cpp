@@ -71,6 +71,30 @@ TEST(ManualClock, AdvanceRunsFramesAt60InPhaseOrder) {
   EXPECT_NEAR(e.epoch_seconds() - epoch, 86400, 1e-6);
 }
 
+TEST(ManualClock, StepsOfOneFrameRunOneFrameEachWithoutDrift) {
+  testenv::Fresh env;
+  auto& e = engine::engine();
+  std::vector<double> deltas;
+  e.frames().add([&](const FrameEvent& f) { deltas.push_back(f.delta_ms); });
+  for (int i = 0; i < 20000; ++i) {
+    uint64_t before = e.frame_index();
+    e.advance(1000.0 / 60);
+    ASSERT_EQ(e.frame_index() - before, 1u) << "step " << i;
+  }
+  for (double d : deltas) ASSERT_NEAR(d, 1000.0 / 60, 1e-6);
+  EXPECT_NEAR(e.now_ms(), 20000 * 1000.0 / 60, 1e-6);
+  // Steps that do not fall on the frame grid still give 60 frames a second.
+  struct Case {
+    double step;
+    int calls;
+  } cases[] = {{10, 100}, {1, 1000}, {0.1, 10000}, {250, 4}};
+  for (const auto& c : cases) {
+    uint64_t before = e.frame_index();
+    for (int i = 0; i < c.calls; ++i) e.advance(c.step);
+    EXPECT_EQ(e.frame_index() - before, 60u) << c.step;
+  }
+}
+
 TEST(Timers, FireInDueOrderAndCancelFromInsideCallbacks) {
   testenv::Fresh env;
   auto& t = engine::engine().timers();

@@ -209,4 +209,28 @@ TEST(DeviceNotifications, ScheduleCancelAndBadgeAreKeptInTheFile) {
   EXPECT_TRUE(engine::files::exists(env.docs / device::kLocalNotificationsFile));
 }
 
+TEST(DeviceNotifications, DamagedFileEntriesAndIdsAreRepaired) {
+  // Each row: the file as found, the id the next schedule gets, the badge read.
+  struct Case {
+    const char* file;
+    int64_t next;
+    int badge;
+  } cases[] = {
+      {R"({"next_id": 5, "badge": 2, "pending": [3, "x", null, [], {"id": 4}]})", 5, 2},
+      {R"({"next_id": 9223372036854775807, "pending": [{"id": 7}]})", 8, 0},
+      {R"({"next_id": 1e300, "badge": 1e10, "pending": [{"id": 2}]})", 3, 0},
+      {R"({"next_id": -3, "badge": 2.5, "pending": [{"id": 1e99}, {"id": "6"}]})", 1, 0},
+      {R"({"next_id": "7", "badge": 4294967296, "pending": {"id": 3}})", 1, 0},
+  };
+  for (const auto& c : cases) {
+    testenv::Fresh env;
+    auto path = env.docs / device::kLocalNotificationsFile;
+    ASSERT_TRUE(engine::files::write_file(path, c.file));
+    EXPECT_EQ(device::badge(), c.badge) << c.file;
+    EXPECT_EQ(device::pending_notifications().size(), 0u) << c.file;
+    EXPECT_EQ(device::schedule_notification(60, json::object()), c.next) << c.file;
+    EXPECT_EQ(device::pending_notifications().size(), 1u) << c.file;
+  }
+}
+
 }  // namespace

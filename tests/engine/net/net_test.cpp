@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/files/files.h"
 #include "support/http_fixture.h"
 #include "support/test_env.h"
@@ -62,7 +64,7 @@ TEST_F(NetTest, GetAnswersStatusHeadersAndBodyForEachStatus) {
 }
 
 TEST_F(NetTest, SendsRequestHeadersAndEncodedQuery) {
-  server.route("/q", {.body = "x"});
+  server.route("/q", testenv::HttpReply{.body = "x"});
   Answer a;
   net::RequestParams p;
   p.headers["X-Token"] = "abc";
@@ -75,7 +77,7 @@ TEST_F(NetTest, SendsRequestHeadersAndEncodedQuery) {
 }
 
 TEST_F(NetTest, HeaderWithLineBreakIsRefused) {
-  server.route("/q", {.body = "x"});
+  server.route("/q", testenv::HttpReply{.body = "x"});
   Answer a;
   net::RequestParams p;
   p.headers["X-Token"] = "abc\r\nX-Evil: 1";
@@ -123,7 +125,7 @@ TEST_F(NetTest, CancelledRequestNeverCallsBack) {
 }
 
 TEST_F(NetTest, CancelAfterAnswerIsNoOpAndListenerCanCancelAnother) {
-  server.route("/a", {.body = "a"});
+  server.route("/a", testenv::HttpReply{.body = "a"});
   Answer first;
   auto id = net::request(server.url("/a"), first.fn());
   ASSERT_TRUE(testenv::pump_until([&] { return first.calls > 0; }));
@@ -188,7 +190,7 @@ TEST_F(NetTest, FailedOrCancelledDownloadLeavesNoFile) {
 }
 
 TEST_F(NetTest, DownloadNameOutsideItsFolderIsRefused) {
-  server.route("/x", {.body = "x"});
+  server.route("/x", testenv::HttpReply{.body = "x"});
   for (std::string rel : {"../escape.png", "/abs.png", "a/../../b", ""}) {
     Answer a;
     net::download(server.url("/x"), Base::Documents, rel, a.fn());
@@ -197,6 +199,66 @@ TEST_F(NetTest, DownloadNameOutsideItsFolderIsRefused) {
   }
   EXPECT_EQ(server.hit_count("/x"), 0);
   EXPECT_FALSE(fs::exists(env.docs.parent_path() / "escape.png"));
+}
+
+// The gzip form of data, made by the system's gzip.
+std::string gzip_of(const std::string& data) {
+  auto dir = engine::files::temp_dir();
+  fs::create_directories(dir);
+  auto raw = dir / "payload", packed = dir / "payload.gz";
+  engine::files::write_file(raw, data);
+  std::string cmd = "gzip -c -n '" + raw.string() + "' > '" + packed.string() + "'";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  std::string out = engine::files::read_file(packed).value_or("");
+  fs::remove(raw);
+  fs::remove(packed);
+  return out;
+}
+
+TEST_F(NetTest, AnswersPastTheirByteLimitFailAlsoWhenCompressed) {
+  const size_t mib = size_t{1} << 20;
+  const std::string zeros(8 * mib, '0');
+  const std::string packed = gzip_of(zeros);
+  ASSERT_LT(packed.size(), 64 * 1024u) << "a small answer that decodes to 8 MiB";
+  server.route("/exact", {.body = std::string(mib, 'a')});
+  server.route("/over", {.body = std::string(mib + 1, 'a')});
+  server.route("/gz", {.body = packed, .headers = {{"Content-Encoding", "gzip"}}});
+  server.route("/img2", {.body = std::string(2 * mib, 'p'), .content_type = "image/png"});
+  server.route("/img5", {.body = std::string(5 * mib, 'p'), .content_type = "image/png"});
+  struct Case {
+    const char* path;
+    size_t max_bytes;
+    bool ok;
+    size_t body;
+  } requests[] = {{"/exact", 0, true, mib},
+                  {"/over", 0, false, 0},
+                  {"/gz", 0, false, 0},
+                  {"/gz", 16 * mib, true, 8 * mib},
+                  {"/over", 2 * mib, true, mib + 1}};
+  for (const auto& c : requests) {
+    Answer a;
+    net::request(server.url(c.path), a.fn(), {.max_bytes = c.max_bytes});
+    ASSERT_TRUE(testenv::pump_until([&] { return a.calls > 0; })) << c.path;
+    EXPECT_EQ(!a.r.is_error, c.ok) << c.path << " " << c.max_bytes << " " << a.r.error;
+    if (!c.ok) {
+      EXPECT_EQ(a.r.error, "answer too large") << c.path;
+    }
+    EXPECT_EQ(a.r.body.size(), c.body) << c.path;
+  }
+  struct Download {
+    const char* path;
+    const char* file;
+    bool ok;
+  } downloads[] = {{"/img2", "two.png", true}, {"/img5", "five.png", false},
+                   {"/gz", "zeros.png", false}};
+  for (const auto& d : downloads) {
+    Answer a;
+    net::download(server.url(d.path), Base::Documents, d.file, a.fn());
+    ASSERT_TRUE(testenv::pump_until([&] { return a.calls > 0; })) << d.path;
+    EXPECT_EQ(!a.r.is_error, d.ok) << d.path << " " << a.r.error;
+  }
+  EXPECT_EQ(names_in(env.docs), (std::vector<std::string>{"two.png"}))
+      << "a download past its limit leaves nothing behind";
 }
 
 TEST(NetEncode, PercentEncodesAllButUnreserved) {

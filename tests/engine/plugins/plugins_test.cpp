@@ -16,6 +16,7 @@ using json = nlohmann::json;
 
 TEST(Plugins, MissingPluginAndFunctionAreSkippedWithDebugLineAndJournaled) {
   testenv::Fresh env;
+  plugins::keep_journal(true);
   auto none = plugins::require("plugin.mivoka.lib_ads.nothing");
   EXPECT_FALSE(none);
   EXPECT_EQ(none.name(), "plugin.mivoka.lib_ads.nothing");
@@ -43,8 +44,22 @@ TEST(Plugins, MissingPluginAndFunctionAreSkippedWithDebugLineAndJournaled) {
   EXPECT_TRUE(plugins::journal().empty());
 }
 
+TEST(Plugins, JournalIsKeptOnlyWhileAsked) {
+  testenv::Fresh env;
+  auto utils = plugins::require(plugins::kNativeUtils);
+  for (int i = 0; i < 100; ++i) utils.call("SetDebugMode", json::array({true}));
+  EXPECT_TRUE(plugins::journal().empty()) << "the app keeps no record of its calls";
+  plugins::keep_journal(true);
+  utils.call("get_random_UUID");
+  EXPECT_EQ(plugins::journal().size(), 1u);
+  plugins::keep_journal(false);
+  utils.call("get_random_UUID");
+  EXPECT_TRUE(plugins::journal().empty());
+}
+
 TEST(Plugins, RegisteredPluginKeepsStateAnswersByListenerAndEvent) {
   testenv::Fresh env;
+  plugins::keep_journal(true);
   auto counter = std::make_shared<int>(0);
   plugins::register_plugin("plugin.test.net", [counter] {
     auto impl = std::make_shared<plugins::PluginImpl>();
@@ -154,6 +169,24 @@ TEST(Plugins, RemindersAreKeptInTheirFile) {
   EXPECT_TRUE(engine::files::read_json(file)->at("scheduled").empty());
   EXPECT_GT(r.call("schedule_notification", {{"text", "x"}, {"delay", 1}}), id2)
       << "ids are not reused after a cancel";
+}
+
+TEST(Plugins, DamagedReminderEntriesAreDroppedAndClearingGoesOn) {
+  testenv::Fresh env;
+  auto r = plugins::require(plugins::kReminders);
+  auto file = env.docs / plugins::kRemindersFile;
+  ASSERT_TRUE(engine::files::write_file(
+      file, R"({"next_id": 9223372036854775807,
+                "scheduled": [7, "x", null, {"id": 4, "text": "due", "fire_at": 0}]})"));
+  EXPECT_EQ(r.call("schedule_notification", {{"text", "later"}, {"delay", 60}}), 5)
+      << "a next id that would overflow follows the highest id";
+  for (int i = 0; i < 2; ++i) {
+    r.call("clear_notifications");
+    auto doc = engine::files::read_json(file);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ((*doc)["scheduled"].size(), 1u);
+    EXPECT_EQ((*doc)["scheduled"][0]["text"], "later");
+  }
 }
 
 TEST(Plugins, NativeLibraryListsNoInstalledPackages) {

@@ -78,6 +78,14 @@ TEST(SkeletonReader, MalformedDocumentsGiveAnErrorNotData) {
         {"animations", {{"a", {{"bones", {{"root", {{"rotate", {{{"time", -1}}}}}}}}}}}}}},
       {"event without a name",
        {{"bones", {bone}}, {"animations", {{"a", {{"events", {{{"time", 0}}}}}}}}}},
+      {"event int out of range",
+       {{"bones", {bone}},
+        {"animations", {{"a", {{"events", {{{"time", 0}, {"name", "e"}, {"int", 3e9}}}}}}}}}},
+      {"event int not whole",
+       {{"bones", {bone}},
+        {"animations", {{"a", {{"events", {{{"time", 0}, {"name", "e"}, {"int", 1.5}}}}}}}}}},
+      {"declared event int out of range",
+       {{"bones", {bone}}, {"events", {{"e", {{"int", -2147483649LL}}}}}}},
   };
   for (const auto& c : cases) {
     auto r = SkeletonJson().read(c.doc);

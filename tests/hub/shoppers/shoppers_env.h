@@ -6,9 +6,8 @@
 // "b_hello_01" on a free channel) and "no" (once, 1 s, the head turns to 30 degrees).
 #include <filesystem>
 #include <fstream>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/files/files.h"
 #include "runtime/objects/objects_env.h"
@@ -55,7 +54,8 @@ inline json rig() {
 
 inline json turn(double length, double angle) {
   return {{"bones",
-           {{"head", {{"rotate", {{{"time", 0}, {"angle", 0}}, {{"time", length}, {"angle", angle}}}}}}}}};
+           {{"head",
+             {{"rotate", {{{"time", 0}, {"angle", 0}}, {{"time", length}, {"angle", angle}}}}}}}}};
 }
 
 inline json with_event(json anim, const char* name, const char* string) {
@@ -69,9 +69,8 @@ inline void write_rig(const std::filesystem::path& res) {
   write(res, "images/characters/boy_front.json", rig());
   const std::string a = "images/characters/animations/anim_boy_front_";
   json idle = turn(1, 0);
-  idle["bones"]["body"]["rotate"] = {{{"time", 0}, {"angle", 0}},
-                                     {{"time", 0.5}, {"angle", 4}},
-                                     {{"time", 1}, {"angle", 0}}};
+  idle["bones"]["body"]["rotate"] = {
+      {{"time", 0}, {"angle", 0}}, {{"time", 0.5}, {"angle", 4}}, {{"time", 1}, {"angle", 0}}};
   write(res, a + "idle_01.json", idle);
   write(res, a + "yes_01.json", with_event(turn(0.5, 10), "b_yes_01", nullptr));
   write(res, a + "hello_01.json", with_event(turn(0.5, -10), "b_hello_01", "free_channel"));

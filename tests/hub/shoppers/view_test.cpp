@@ -97,6 +97,31 @@ TEST(CharacterView, PlaybackStepsCallbacksAndUnknownNames) {
   EXPECT_EQ(lost, 0) << "... without its callback";
 }
 
+TEST(CharacterView, ACallbackMaySetTheNextAnimationOrDestroyTheView) {
+  ShoppersEnv env;
+  auto v = front_view();
+  int runs = 0;
+  v->set_animation("yes_01", false, [&] {
+    ++runs;
+    v->set_animation("idle_01", true, [&] { ++runs; });
+  });
+  v->start(true);
+  env.advance(700);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(current_name(*v), "idle_01") << "set from inside the ending entry's callback";
+
+  std::weak_ptr<ls::CharacterView> w = v;
+  v->set_animation("no", false, [w] {
+    if (auto s = w.lock()) s->destroy();
+  });
+  v.reset();
+  size_t listeners = engine::engine().frames().count();
+  env.advance(1200);  // the callback tears the view down in the middle of its frame step
+  EXPECT_TRUE(w.expired() || w.lock()->is_destroyed());
+  EXPECT_EQ(engine::engine().frames().count(), listeners - 1);
+  EXPECT_EQ(runs, 1) << "the replaced idle never ran its callback";
+}
+
 TEST(CharacterView, OnlyARunningViewStepsWithTheFrames) {
   ShoppersEnv env;
   auto v = front_view();
@@ -184,7 +209,8 @@ TEST(CharacterView, SkinAttachmentsAndDirection) {
   EXPECT_EQ(drawn(*v, "goods"), "") << "set_skin takes the goods off";
   v->refresh_skin();
   step(*v, 0);
-  EXPECT_EQ(drawn(*v, "goods"), "images/characters/c/goods_01.png") << "refresh_skin puts them back";
+  EXPECT_EQ(drawn(*v, "goods"), "images/characters/c/goods_01.png")
+      << "refresh_skin puts them back";
 
   v->add_attachment("basket", "goods_01");
   EXPECT_TRUE(env.logged("front Slot not found: basket"));

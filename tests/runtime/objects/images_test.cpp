@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/input/input.h"
 #include "render_env.h"
 #include "runtime/lib_object.h"
 #include "shaders/preload_shaders.h"
@@ -137,6 +138,24 @@ TEST(ImageDefinitions, ShadowSnapshotSizesAndPlace) {
   EXPECT_EQ(engine::engine().events().count("system"), 1u) << "one resume listener per object";
   o->destroy();
   EXPECT_EQ(engine::engine().events().count("system"), 0u);
+}
+
+TEST(ImageDefinitions, ShadowSnapshotsAreRedrawnWhenTheAppResumes) {
+  for (const char* flavour : {"play", "itunes"}) {
+    ObjectsEnv env;
+    runtime::globals().mivoka_settings["targetPlatform"] = flavour;
+    auto o = runtime::new_object();
+    o->items["box"] = engine::display::new_rect(o.get(), 30, 40, 100, 40);
+    auto snap = o->add_shadow_shader("box", "items");
+    ASSERT_NE(snap, nullptr);
+    const uint64_t drawn = snap->content_revision();
+    engine::input().system("suspend");
+    EXPECT_EQ(snap->content_revision(), drawn) << flavour;
+    engine::input().system("resume");
+    const bool redrawn = std::string(flavour) != "itunes";
+    EXPECT_EQ(snap->content_revision() > drawn, redrawn) << flavour;
+    o->destroy();
+  }
 }
 
 // ---- pixels --------------------------------------------------------------------------------

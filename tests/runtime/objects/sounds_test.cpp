@@ -8,6 +8,7 @@
 #include "runtime/utils.h"
 
 namespace snd = runtime::sounds;
+using json = nlohmann::json;
 
 TEST(SoundCatalogue, HoldsEveryNamedSoundWithItsFileAndVolume) {
   auto def = snd::build_catalogue(".ogg");
@@ -124,6 +125,23 @@ TEST(Sounds, MusicFollowsItsSwitch) {
     if (!env.audio->current(c) && c > 2) s.play_sound("horn_01", {}, 0, c);
   EXPECT_EQ(s.bgMusic("bg_music"), 0);
   EXPECT_EQ(s.get_sound_channel("bgMusic"), std::nullopt);
+}
+
+TEST(Sounds, SwitchesThatAreNotBooleansReadAsOn) {
+  struct Case {
+    json session;
+    bool sound, music;
+  } cases[] = {{{{"sound", "yes"}, {"music", 0}}, true, true},
+               {{{"sound", json::array()}, {"music", false}}, true, false},
+               {{{"sound", false}, {"music", nullptr}}, false, true},
+               {json::object(), true, true}};
+  for (const auto& c : cases) {
+    ObjectsEnv env(100, false, /*load_sounds=*/false);
+    env.session() = c.session;
+    auto& s = snd::load();
+    EXPECT_EQ(s.sound_flag, c.sound) << c.session;
+    EXPECT_EQ(s.music_flag, c.music) << c.session;
+  }
 }
 
 TEST(Sounds, MissingFilesPlayNothing) {

@@ -43,6 +43,30 @@ TEST(MedalStore, CountsOfAnEarlierRunAreReadBack) {
   EXPECT_EQ(lm::get_medal_image(1)["id"], 1);
 }
 
+TEST(MedalStore, CountsThatDoNotFitReadAsNoneAndCountingNeverOverflows) {
+  // Each row: the stored count, how it reads, and how it reads after one more completion.
+  struct Case {
+    json cnt;
+    int read, after;
+  } cases[] = {{12, 12, 13},
+               {12.0, 12, 13},
+               {1e10, 0, 1},
+               {4294967296LL, 0, 1},
+               {-5, 0, 1},
+               {2.5, 0, 1},
+               {"7", 0, 1},
+               {nullptr, 0, 1},
+               {2147483647, 2147483647, 2147483647}};
+  for (const auto& c : cases) {
+    testenv::Fresh env;
+    ASSERT_TRUE(runtime::utils::saveTable({{"minigame_cashier", {{"cnt", c.cnt}}}}, lm::kDataFile));
+    EXPECT_EQ(lm::count_of("minigame_cashier"), c.read) << c.cnt;
+    lm::add_score("minigame_cashier");
+    EXPECT_EQ(lm::count_of("minigame_cashier"), c.after) << c.cnt;
+    EXPECT_EQ(read_file(env.docs / lm::kDataFile)["minigame_cashier"]["cnt"], c.after) << c.cnt;
+  }
+}
+
 TEST(MedalStore, AnUnreadableFileIsSetAsideAndCountingGoesOn) {
   testenv::Fresh env;
   auto file = env.docs / lm::kDataFile;
