@@ -271,6 +271,10 @@ void Renderer::begin_frame(const Viewport& vp, Color clear) {
   target_stack_.clear();
   target_scale_ = vp.scale;
   batch_open_ = false;
+  verts_.clear();
+  idx_.clear();
+  pending_.clear();
+  batch_vfirst_ = batch_ifirst_ = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, vp.pixel_width, vp.pixel_height);
   glDisable(GL_SCISSOR_TEST);
@@ -285,9 +289,10 @@ void Renderer::begin_frame(const Viewport& vp, Color clear) {
   glEnable(GL_BLEND);
   apply_blend(BlendMode::Normal);
   // Text not drawn for a few seconds gives its texture back.
-  std::erase_if(texts_, [this](auto& kv) { return frame_ - kv.second.last_frame > 240; });
+  if (frame_ % 30 == 0)
+    std::erase_if(texts_, [this](auto& kv) { return frame_ - kv.second.last_frame > 240; });
   std::erase_if(gradients_, [this](auto& kv) { return frame_ - kv.second.last_frame > 240; });
-  textures_.prune();
+  if (frame_ % 30 == 0) textures_.prune();
 }
 
 void Renderer::end_frame() {
@@ -313,7 +318,7 @@ void Renderer::apply_blend(BlendMode m) {
   }
 }
 
-void Renderer::apply_projection(Program& p) {
+void Renderer::apply_projection(Program& p, const Batch& b) {
   double s = target_scale_;
   if (cur_.target) {
     double w = cur_.target->width, h = cur_.target->height;
@@ -326,30 +331,55 @@ void Renderer::apply_projection(Program& p) {
                 static_cast<float>(2 * vp_.offset_x / w - 1),
                 static_cast<float>(1 - 2 * vp_.offset_y / h));
   }
-  if (batch_.mask) {
-    const Affine& m = batch_.mask_uv;
+  if (b.mask) {
+    const Affine& m = b.mask_uv;
     glUniform3f(p.mask_x, static_cast<float>(m.a), static_cast<float>(m.c), static_cast<float>(m.tx));
     glUniform3f(p.mask_y, static_cast<float>(m.b), static_cast<float>(m.d), static_cast<float>(m.ty));
   }
 }
 
+void Renderer::close_batch() {
+  if (batch_open_ && idx_.size() > batch_ifirst_)
+    pending_.push_back({std::move(batch_), batch_vfirst_, verts_.size() - batch_vfirst_, batch_ifirst_,
+                        idx_.size() - batch_ifirst_});
+  batch_open_ = false;
+  batch_vfirst_ = verts_.size();
+  batch_ifirst_ = idx_.size();
+}
+
 void Renderer::flush() {
-  if (!batch_open_ || idx_.empty()) {
-    verts_.clear();
-    idx_.clear();
-    batch_open_ = false;
-    return;
-  }
-  bool masked = batch_.mask != nullptr;
-  Program* p = program(batch_.effect, batch_.pass, masked);
-  if (!p->ok) p = program(nullptr, 0, masked);
-  if (p->ok) {
+  close_batch();
+  if (!pending_.empty()) submit();
+  verts_.clear();
+  idx_.clear();
+  pending_.clear();
+  batch_vfirst_ = batch_ifirst_ = 0;
+}
+
+// The batches closed since the last state change go to GL together: one vertex stream and one
+// index stream for all of them, uploaded after every texture upload their objects asked for.
+void Renderer::submit() {
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)),
+               verts_.data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx_.size() * sizeof(uint16_t)),
+               idx_.data(), GL_STREAM_DRAW);
+  glEnableVertexAttribArray(0);
+  glEnableVertexAttribArray(1);
+  glEnableVertexAttribArray(2);
+  for (const Pending& d : pending_) {
+    const Batch& b = d.batch;
+    bool masked = b.mask != nullptr;
+    Program* p = program(b.effect, b.pass, masked);
+    if (!p->ok) p = program(nullptr, 0, masked);
+    if (!p->ok) continue;
     glUseProgram(p->id);
     bound_ = p;
-    apply_projection(*p);
+    apply_projection(*p, b);
     for (auto& [name, loc, n] : p->params) {
-      auto it = batch_.values.find(name);
-      if (it == batch_.values.end() || loc < 0) continue;
+      auto it = b.values.find(name);
+      if (it == b.values.end() || loc < 0) continue;
       const float* v = it->second.data();
       switch (n) {
         case 1: glUniform1fv(loc, 1, v); break;
@@ -358,42 +388,33 @@ void Renderer::flush() {
         default: glUniform4fv(loc, 1, v); break;
       }
     }
-    const Texture* t = batch_.texture ? batch_.texture : white_.get();
+    const Texture* t = b.texture ? b.texture : white_.get();
     if (p->texel >= 0)
       glUniform2f(p->texel, 1.0f / std::max(1, t->gl_width()), 1.0f / std::max(1, t->gl_height()));
     if (masked) {
       glActiveTexture(GL_TEXTURE1);
-      glBindTexture(GL_TEXTURE_2D, batch_.mask->id);
+      glBindTexture(GL_TEXTURE_2D, b.mask->id);
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t->id);
-    if (t->wrap != batch_.wrap) {
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(batch_.wrap));
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(batch_.wrap));
-      const_cast<Texture*>(t)->wrap = batch_.wrap;
+    if (t->wrap != b.wrap) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(b.wrap));
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(b.wrap));
+      const_cast<Texture*>(t)->wrap = b.wrap;
     }
-    apply_blend(batch_.blend);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)),
-                 verts_.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx_.size() * sizeof(uint16_t)),
-                 idx_.data(), GL_STREAM_DRAW);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
+    apply_blend(b.blend);
+    // Indices count from the batch's first vertex.
+    size_t at = d.vfirst * sizeof(Vertex);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(at));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(2 * sizeof(float)));
+                          reinterpret_cast<void*>(at + 2 * sizeof(float)));
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(4 * sizeof(float)));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx_.size()), GL_UNSIGNED_SHORT, nullptr);
+                          reinterpret_cast<void*>(at + 4 * sizeof(float)));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.icount), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<void*>(d.ifirst * sizeof(uint16_t)));
     ++stats_.draw_calls;
-    stats_.vertices += static_cast<int>(verts_.size());
+    stats_.vertices += static_cast<int>(d.vcount);
   }
-  verts_.clear();
-  idx_.clear();
-  batch_open_ = false;
 }
 
 void Renderer::draw(const Paint& paint, const Vertex* v, size_t nv, const uint32_t* idx,
@@ -484,28 +505,35 @@ void Renderer::draw(const Paint& paint, const Vertex* v, size_t nv, const uint32
     tex = batch_open_ && batch_.texture->white_u >= 0 ? batch_.texture : textures_.first_page();
   if (!tex) tex = white_.get();
   if (tex->page) tex = tex->page.get();
-  Batch want;
-  want.texture = tex;
-  want.wrap = paint.repeat ? static_cast<GLenum>(GL_REPEAT) : static_cast<GLenum>(GL_CLAMP_TO_EDGE);
-  want.blend = paint.blend;
-  want.effect = def;
-  if (def) want.values = effects().values(*def, paint.params);
-  if (!cur_.masks.empty()) {
-    want.mask = cur_.masks.back().texture.get();
-    want.mask_uv = cur_.masks.back().to_uv;
-  }
+  GLenum wrap = paint.repeat ? static_cast<GLenum>(GL_REPEAT) : static_cast<GLenum>(GL_CLAMP_TO_EDGE);
+  const Mask* mask = cur_.masks.empty() ? nullptr : &cur_.masks.back();
   auto same_uv = [](const Affine& a, const Affine& b) {
     return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
   };
-  bool same = batch_open_ && want.texture == batch_.texture && want.wrap == batch_.wrap &&
-              want.blend == batch_.blend && want.effect == batch_.effect &&
-              want.pass == batch_.pass && want.mask == batch_.mask &&
-              (!want.mask || same_uv(want.mask_uv, batch_.mask_uv)) &&
-              want.values == batch_.values;
-  if (!same || verts_.size() + nv > 65535) {
-    flush();
-    batch_ = std::move(want);
-    if (batch_.mask) batch_.mask_hold = cur_.masks.back().texture;
+  // The open batch goes on unless something it is drawn with differs (the common case is
+  // decided without building anything).
+  bool same = batch_open_ && tex == batch_.texture && wrap == batch_.wrap &&
+              paint.blend == batch_.blend && def == batch_.effect && batch_.pass == 0 &&
+              (mask ? batch_.mask == mask->texture.get() && same_uv(mask->to_uv, batch_.mask_uv)
+                    : batch_.mask == nullptr);
+  std::map<std::string, std::vector<float>> values;
+  if (def) {
+    values = effects().values(*def, paint.params);
+    same = same && values == batch_.values;
+  }
+  if (!same || verts_.size() - batch_vfirst_ + nv > 65535) {
+    close_batch();
+    batch_ = Batch();
+    batch_.texture = tex;
+    batch_.wrap = wrap;
+    batch_.blend = paint.blend;
+    batch_.effect = def;
+    batch_.values = std::move(values);
+    if (mask) {
+      batch_.mask_hold = mask->texture;
+      batch_.mask = mask->texture.get();
+      batch_.mask_uv = mask->to_uv;
+    }
     batch_open_ = true;
   }
   size_t first = verts_.size();
@@ -516,7 +544,7 @@ void Renderer::draw(const Paint& paint, const Vertex* v, size_t nv, const uint32
 
 void Renderer::draw_now(const Paint&, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni) {
   if (nv > 65535) return;  // one shape never needs this many; refuse rather than wrap indices
-  size_t base = verts_.size();
+  size_t base = verts_.size() - batch_vfirst_;
   verts_.insert(verts_.end(), v, v + nv);
   for (size_t i = 0; i < ni; ++i) {
     if (idx[i] >= nv) continue;
@@ -777,12 +805,21 @@ std::optional<Pixels> Renderer::read_pixels(int x, int y, int w, int h) {
   return p;
 }
 
-std::optional<Renderer::TextImage> Renderer::text(const std::string& s, const TextStyle& style) {
+std::string Renderer::text_key(const std::string& s, const TextStyle& style) const {
   double scale = std::max(0.25, target_scale_);
   char buf[160];
   std::snprintf(buf, sizeof buf, "|%s|%.3f|%.3f|%d|%.3f|", style.font.c_str(), style.size,
                 style.wrap_width, static_cast<int>(style.align), scale);
-  std::string key = buf + s;
+  return buf + s;
+}
+
+std::optional<Renderer::TextImage> Renderer::text(const std::string& s, const TextStyle& style) {
+  return text(text_key(s, style), s, style);
+}
+
+std::optional<Renderer::TextImage> Renderer::text(const std::string& key, const std::string& s,
+                                                  const TextStyle& style) {
+  double scale = std::max(0.25, target_scale_);
   auto it = texts_.find(key);
   if (it != texts_.end()) {
     it->second.last_frame = frame_;

@@ -144,6 +144,11 @@ class Renderer {
     double width = 0, height = 0;
   };
   std::optional<TextImage> text(const std::string& s, const TextStyle& style);
+  // The same with the text's key (text_key), which a caller that draws it every frame keeps.
+  std::optional<TextImage> text(const std::string& key, const std::string& s,
+                                const TextStyle& style);
+  // The key of a text in its style at the current scale.
+  std::string text_key(const std::string& s, const TextStyle& style) const;
   // A gradient ramp (256 x 1, u from 0 to 1) and a radial gradient (its centre at uv 0.5, 0.5,
   // radius 0.5), made once per set of stops.
   TexturePtr linear_gradient(const std::vector<GradientStop>& stops);
@@ -195,10 +200,17 @@ class Renderer {
   std::vector<TargetState> target_stack_;
   double target_scale_ = 1;
   GLuint vbo_ = 0, ibo_ = 0;
+  // The vertices and indices of the batches not yet handed to GL; the open batch is the tail.
   std::vector<Vertex> verts_;
   std::vector<uint16_t> idx_;
   Batch batch_;
   bool batch_open_ = false;
+  size_t batch_vfirst_ = 0, batch_ifirst_ = 0;
+  struct Pending {
+    Batch batch;
+    size_t vfirst, vcount, ifirst, icount;
+  };
+  std::vector<Pending> pending_;
   std::map<std::string, std::unique_ptr<Program>> programs_;
   Program* bound_ = nullptr;
   TexturePtr white_;
@@ -215,8 +227,11 @@ class Renderer {
   FrameStats stats_, last_stats_;
 
   Program* program(const EffectDef* effect, size_t pass, bool masked);
+  // Closes the open batch; flush also hands every closed batch to GL (before a state change).
+  void close_batch();
   void flush();
-  void apply_projection(Program& p);
+  void submit();
+  void apply_projection(Program& p, const Batch& b);
   void apply_blend(BlendMode m);
   void draw_now(const Paint& p, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni);
   void draw_stencil_quad(const Pt quad[4], bool increment);
