@@ -12,6 +12,7 @@
 #include "engine/render/texture.h"
 #include "runtime/app_main.h"
 #include "runtime/start.h"
+#include "support/http_fixture.h"
 #include "support/test_env.h"
 
 namespace {
@@ -75,6 +76,54 @@ TEST(SmokeApp, ThreeThousandHeadlessFramesKeepTheMemoryFlat) {
   // Unflushed, the GL driver queued every frame's scene: some 17 MB over this run at this size,
   // hundreds of MB at the default one.
   EXPECT_LT(last - warm, 8) << "from " << warm << " MB to " << last << " MB";
+}
+
+TEST(SmokeApp, NothingIsDrawnBeforeTheTitleScene) {
+  if (!engine::app::gl_available()) GTEST_SKIP() << "no GL ES context here";
+  testenv::Fresh env;
+  auto shot = testenv::output_dir() / "smoke_app_first_frames.png";
+  std::string docs = (env.docs / "app").string();
+  // Five frames are well before the second half of the start, which brings the title scene.
+  std::vector<std::string> args = {"mivoka_market", "--headless", "--frames", "5",
+                                   "--screenshot",  shot.string(), "--size", "480x320",
+                                   "--documents",   docs};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  ASSERT_EQ(runtime::app_main(static_cast<int>(argv.size()), argv.data()), 0);
+  auto px = engine::render::load_pixels(shot);
+  ASSERT_TRUE(px);
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i + 3 < px->rgba.size(); i += 4)
+    colours.insert(px->rgba[i] | px->rgba[i + 1] << 8 | px->rgba[i + 2] << 16);
+  EXPECT_EQ(colours.size(), 1u);
+}
+
+TEST(SmokeApp, SettingOverridesPointTheAdSettingsRequestAtALoopbackServer) {
+  if (!engine::app::gl_available()) GTEST_SKIP() << "no GL ES context here";
+  testenv::Fresh env;
+  testenv::HttpFixture server;
+  server.route("/ads/get_settings_v3.php", testenv::HttpReply{.status = 200, .body = "{}"});
+  std::string docs = (env.docs / "app").string();
+  std::vector<std::string> args = {"mivoka_market",
+                                   "--headless",
+                                   "--frames",
+                                   "300",
+                                   "--documents",
+                                   docs,
+                                   "--setting",
+                                   "ads_server_host=\"" + server.host() + "\"",
+                                   "--setting",
+                                   R"(network_mode="http://")"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  ASSERT_EQ(runtime::app_main(static_cast<int>(argv.size()), argv.data()), 0);
+  ASSERT_TRUE(testenv::pump_until([&] { return server.hit_count("/ads/get_settings_v3.php") > 0; }));
+  auto hits = server.hits();
+  ASSERT_EQ(hits.size(), 1u);
+  // The built-in settings document's version, the device's versions and API level, no coppa.
+  EXPECT_EQ(hits[0].target,
+            "/ads/get_settings_v3.php?app=quintaro&store=play&version=4&app_version=1.43"
+            "&app_version_string=1.43&build=2026.1&api=30&as=0");
 }
 
 TEST(SmokeApp, WindowEventsReachTheInputLayerAndCloseEndsTheLoop) {
