@@ -25,15 +25,14 @@ uniform vec4 u_proj;
 varying vec2 v_uv;
 varying vec4 v_color;
 #ifdef MASKED
-uniform vec3 u_mask_x;
-uniform vec3 u_mask_y;
+attribute vec2 a_mask;
 varying vec2 v_mask;
 #endif
 void main() {
   v_uv = a_uv;
   v_color = a_color;
 #ifdef MASKED
-  v_mask = vec2(dot(u_mask_x, vec3(a_pos, 1.0)), dot(u_mask_y, vec3(a_pos, 1.0)));
+  v_mask = a_mask;
 #endif
   gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
 }
@@ -122,7 +121,7 @@ void write_color(Vertex& v, Color c) {
 struct Renderer::Program {
   GLuint id = 0;
   bool ok = false;
-  GLint proj = -1, tex = -1, mask_tex = -1, mask_x = -1, mask_y = -1, texel = -1;
+  GLint proj = -1, tex = -1, mask_tex = -1, texel = -1;
   std::vector<std::tuple<std::string, GLint, size_t>> params;  // full name, location, components
   ~Program() {
     if (id) glDeleteProgram(id);
@@ -167,11 +166,10 @@ Renderer::Renderer(int gl_major) : gl_major_(gl_major) {
   set_current_context(context_);
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ibo_);
+  glGenBuffers(1, &mask_vbo_);
   const uint8_t white[4] = {255, 255, 255, 255};
   white_ = make_texture(1, 1, white, true, "white");
   for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
-  verts_.reserve(4096);
-  idx_.reserve(8192);
 }
 
 Renderer::~Renderer() {
@@ -184,6 +182,7 @@ Renderer::~Renderer() {
   white_.reset();
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);
+  if (mask_vbo_) glDeleteBuffers(1, &mask_vbo_);
   if (current_context() == context_) set_current_context(0);
 }
 
@@ -225,6 +224,7 @@ Renderer::Program* Renderer::program(const EffectDef* effect, size_t pass, bool 
     glBindAttribLocation(prog->id, 0, "a_pos");
     glBindAttribLocation(prog->id, 1, "a_uv");
     glBindAttribLocation(prog->id, 2, "a_color");
+    glBindAttribLocation(prog->id, 3, "a_mask");
     glLinkProgram(prog->id);
     GLint ok = 0;
     glGetProgramiv(prog->id, GL_LINK_STATUS, &ok);
@@ -246,8 +246,6 @@ Renderer::Program* Renderer::program(const EffectDef* effect, size_t pass, bool 
     prog->proj = glGetUniformLocation(id, "u_proj");
     prog->tex = glGetUniformLocation(id, "u_texture");
     prog->mask_tex = glGetUniformLocation(id, "u_mask_tex");
-    prog->mask_x = glGetUniformLocation(id, "u_mask_x");
-    prog->mask_y = glGetUniformLocation(id, "u_mask_y");
     prog->texel = glGetUniformLocation(id, "u_texel");
     for (auto& [short_name, p] : params)
       prog->params.emplace_back(p->name, glGetUniformLocation(id, short_name.c_str()),
@@ -270,11 +268,7 @@ void Renderer::begin_frame(const Viewport& vp, Color clear) {
   cur_ = {};
   target_stack_.clear();
   target_scale_ = vp.scale;
-  batch_open_ = false;
-  verts_.clear();
-  idx_.clear();
-  pending_.clear();
-  batch_vfirst_ = batch_ifirst_ = 0;
+  pending_count_ = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, vp.pixel_width, vp.pixel_height);
   glDisable(GL_SCISSOR_TEST);
@@ -318,7 +312,7 @@ void Renderer::apply_blend(BlendMode m) {
   }
 }
 
-void Renderer::apply_projection(Program& p, const Batch& b) {
+void Renderer::apply_projection(Program& p) {
   double s = target_scale_;
   if (cur_.target) {
     double w = cur_.target->width, h = cur_.target->height;
@@ -331,57 +325,69 @@ void Renderer::apply_projection(Program& p, const Batch& b) {
                 static_cast<float>(2 * vp_.offset_x / w - 1),
                 static_cast<float>(1 - 2 * vp_.offset_y / h));
   }
-  if (b.mask) {
-    const Affine& m = b.mask_uv;
-    glUniform3f(p.mask_x, static_cast<float>(m.a), static_cast<float>(m.c), static_cast<float>(m.tx));
-    glUniform3f(p.mask_y, static_cast<float>(m.b), static_cast<float>(m.d), static_cast<float>(m.ty));
-  }
 }
 
-void Renderer::close_batch() {
-  if (batch_open_ && idx_.size() > batch_ifirst_)
-    pending_.push_back({std::move(batch_), batch_vfirst_, verts_.size() - batch_vfirst_, batch_ifirst_,
-                        idx_.size() - batch_ifirst_});
-  batch_open_ = false;
-  batch_vfirst_ = verts_.size();
-  batch_ifirst_ = idx_.size();
+Renderer::Pending& Renderer::open_pending(Batch b) {
+  if (pending_count_ == pending_.size()) pending_.emplace_back();
+  Pending& p = pending_[pending_count_++];
+  p.batch = std::move(b);
+  p.verts.clear();
+  p.idx.clear();
+  p.mask_uv.clear();
+  p.x0 = p.y0 = 1e30f;
+  p.x1 = p.y1 = -1e30f;
+  return p;
 }
 
+// The pending batches go to GL together: one vertex stream and one index stream for all of
+// them, uploaded after every texture upload their objects asked for.
 void Renderer::flush() {
-  close_batch();
-  if (!pending_.empty()) submit();
-  verts_.clear();
-  idx_.clear();
-  pending_.clear();
-  batch_vfirst_ = batch_ifirst_ = 0;
-}
-
-// The batches closed since the last state change go to GL together: one vertex stream and one
-// index stream for all of them, uploaded after every texture upload their objects asked for.
-void Renderer::submit() {
+  size_t n = pending_count_;
+  pending_count_ = 0;
+  if (n == 0) return;
+  stream_.clear();
+  stream_idx_.clear();
+  stream_mask_.clear();
+  for (size_t i = 0; i < n; ++i) {
+    const Pending& d = pending_[i];
+    stream_.insert(stream_.end(), d.verts.begin(), d.verts.end());
+    stream_idx_.insert(stream_idx_.end(), d.idx.begin(), d.idx.end());
+    stream_mask_.insert(stream_mask_.end(), d.mask_uv.begin(), d.mask_uv.end());
+  }
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)),
-               verts_.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_.size() * sizeof(Vertex)),
+               stream_.data(), GL_STREAM_DRAW);
+  if (!stream_mask_.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, mask_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_mask_.size() * sizeof(Pt)),
+                 stream_mask_.data(), GL_STREAM_DRAW);
+  }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx_.size() * sizeof(uint16_t)),
-               idx_.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_idx_.size() * sizeof(uint16_t)),
+               stream_idx_.data(), GL_STREAM_DRAW);
   glEnableVertexAttribArray(0);
   glEnableVertexAttribArray(1);
   glEnableVertexAttribArray(2);
-  for (const Pending& d : pending_) {
+  size_t vfirst = 0, ifirst = 0, mfirst = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Pending& d = pending_[i];
     const Batch& b = d.batch;
+    size_t at = vfirst * sizeof(Vertex), mat = mfirst * sizeof(Pt), ind = ifirst * sizeof(uint16_t);
+    vfirst += d.verts.size();
+    ifirst += d.idx.size();
+    mfirst += d.mask_uv.size();
     bool masked = b.mask != nullptr;
     Program* p = program(b.effect, b.pass, masked);
     if (!p->ok) p = program(nullptr, 0, masked);
-    if (!p->ok) continue;
+    if (!p->ok || d.idx.empty()) continue;
     glUseProgram(p->id);
     bound_ = p;
-    apply_projection(*p, b);
-    for (auto& [name, loc, n] : p->params) {
+    apply_projection(*p);
+    for (auto& [name, loc, cnt] : p->params) {
       auto it = b.values.find(name);
       if (it == b.values.end() || loc < 0) continue;
       const float* v = it->second.data();
-      switch (n) {
+      switch (cnt) {
         case 1: glUniform1fv(loc, 1, v); break;
         case 2: glUniform2fv(loc, 1, v); break;
         case 3: glUniform3fv(loc, 1, v); break;
@@ -394,6 +400,12 @@ void Renderer::submit() {
     if (masked) {
       glActiveTexture(GL_TEXTURE1);
       glBindTexture(GL_TEXTURE_2D, b.mask->id);
+      glEnableVertexAttribArray(3);
+      glBindBuffer(GL_ARRAY_BUFFER, mask_vbo_);
+      glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Pt), reinterpret_cast<void*>(mat));
+      glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    } else {
+      glDisableVertexAttribArray(3);
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t->id);
@@ -404,17 +416,18 @@ void Renderer::submit() {
     }
     apply_blend(b.blend);
     // Indices count from the batch's first vertex.
-    size_t at = d.vfirst * sizeof(Vertex);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(at));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(at + 2 * sizeof(float)));
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(at + 4 * sizeof(float)));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.icount), GL_UNSIGNED_SHORT,
-                   reinterpret_cast<void*>(d.ifirst * sizeof(uint16_t)));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.idx.size()), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<void*>(ind));
     ++stats_.draw_calls;
-    stats_.vertices += static_cast<int>(d.vcount);
+    stats_.vertices += static_cast<int>(d.verts.size());
   }
+  glDisableVertexAttribArray(3);
 }
 
 void Renderer::draw(const Paint& paint, const Vertex* v, size_t nv, const uint32_t* idx,
@@ -480,19 +493,17 @@ void Renderer::draw(const Paint& paint, const Vertex* v, size_t nv, const uint32
       Paint fin = paint;
       fin.texture = last->texture.get();
       fin.repeat = false;
-      batch_ = Batch();
-      batch_.texture = fin.texture;
-      batch_.blend = paint.blend;
-      batch_.effect = def;
-      batch_.pass = def->passes.size() - 1;
-      batch_.values = values;
+      Batch fb;
+      fb.texture = fin.texture;
+      fb.blend = paint.blend;
+      fb.effect = def;
+      fb.pass = def->passes.size() - 1;
+      fb.values = values;
       if (!cur_.masks.empty()) {
-        batch_.mask_hold = cur_.masks.back().texture;
-        batch_.mask = batch_.mask_hold.get();
-        batch_.mask_uv = cur_.masks.back().to_uv;
+        fb.mask_hold = cur_.masks.back().texture;
+        fb.mask = fb.mask_hold.get();
       }
-      batch_open_ = true;
-      draw_now(fin, v, nv, idx, ni);
+      append(open_pending(std::move(fb)), v, nv, idx, ni);
       flush();
       return;
     }
@@ -501,57 +512,73 @@ void Renderer::draw(const Paint& paint, const Vertex* v, size_t nv, const uint32
   // the page being drawn (or of the first page), so shapes batch with images and texts.
   const Texture* tex = paint.texture;
   bool plain = !tex && !def;
-  if (plain)
-    tex = batch_open_ && batch_.texture->white_u >= 0 ? batch_.texture : textures_.first_page();
+  if (plain) {
+    const Texture* last = pending_count_ ? pending_[pending_count_ - 1].batch.texture : nullptr;
+    tex = last && last->white_u >= 0 ? last : textures_.first_page();
+  }
   if (!tex) tex = white_.get();
   if (tex->page) tex = tex->page.get();
   GLenum wrap = paint.repeat ? static_cast<GLenum>(GL_REPEAT) : static_cast<GLenum>(GL_CLAMP_TO_EDGE);
   const Mask* mask = cur_.masks.empty() ? nullptr : &cur_.masks.back();
-  auto same_uv = [](const Affine& a, const Affine& b) {
-    return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
-  };
-  // The open batch goes on unless something it is drawn with differs (the common case is
-  // decided without building anything).
-  bool same = batch_open_ && tex == batch_.texture && wrap == batch_.wrap &&
-              paint.blend == batch_.blend && def == batch_.effect && batch_.pass == 0 &&
-              (mask ? batch_.mask == mask->texture.get() && same_uv(mask->to_uv, batch_.mask_uv)
-                    : batch_.mask == nullptr);
   std::map<std::string, std::vector<float>> values;
-  if (def) {
-    values = effects().values(*def, paint.params);
-    same = same && values == batch_.values;
+  if (def) values = effects().values(*def, paint.params);
+  auto same = [&](const Batch& b) {
+    return tex == b.texture && wrap == b.wrap && paint.blend == b.blend && def == b.effect &&
+           b.pass == 0 && b.mask == (mask ? mask->texture.get() : nullptr) &&
+           (!def || values == b.values);
+  };
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (size_t i = 0; i < nv; ++i) {
+    x0 = std::min(x0, v[i].x), x1 = std::max(x1, v[i].x);
+    y0 = std::min(y0, v[i].y), y1 = std::max(y1, v[i].y);
   }
-  if (!same || verts_.size() - batch_vfirst_ + nv > 65535) {
-    close_batch();
-    batch_ = Batch();
-    batch_.texture = tex;
-    batch_.wrap = wrap;
-    batch_.blend = paint.blend;
-    batch_.effect = def;
-    batch_.values = std::move(values);
+  // The oldest batch of the same state that nothing drawn since overlaps (a few back at most):
+  // the oldest, so that what comes next of other states still finds its own batch before it.
+  Pending* to = nullptr;
+  for (size_t k = 0; k < pending_count_ && k < 8; ++k) {
+    Pending& p = pending_[pending_count_ - 1 - k];
+    if (same(p.batch) && p.verts.size() + nv <= 65535) to = &p;
+    if (p.x0 < x1 && x0 < p.x1 && p.y0 < y1 && y0 < p.y1) break;
+  }
+  if (!to) {
+    Batch b;
+    b.texture = tex;
+    b.wrap = wrap;
+    b.blend = paint.blend;
+    b.effect = def;
+    b.values = std::move(values);
     if (mask) {
-      batch_.mask_hold = mask->texture;
-      batch_.mask = mask->texture.get();
-      batch_.mask_uv = mask->to_uv;
+      b.mask_hold = mask->texture;
+      b.mask = mask->texture.get();
     }
-    batch_open_ = true;
+    to = &open_pending(std::move(b));
   }
-  size_t first = verts_.size();
-  draw_now(paint, v, nv, idx, ni);
+  size_t first = to->verts.size();
+  append(*to, v, nv, idx, ni);
+  to->x0 = std::min(to->x0, x0), to->x1 = std::max(to->x1, x1);
+  to->y0 = std::min(to->y0, y0), to->y1 = std::max(to->y1, y1);
   if (plain && tex->white_u >= 0)
-    for (size_t i = first; i < verts_.size(); ++i) verts_[i].u = tex->white_u, verts_[i].v = tex->white_v;
+    for (size_t i = first; i < to->verts.size(); ++i)
+      to->verts[i].u = tex->white_u, to->verts[i].v = tex->white_v;
+  if (mask) {
+    const Affine& m = mask->to_uv;
+    for (size_t i = first; i < to->verts.size(); ++i) {
+      const Vertex& q = to->verts[i];
+      to->mask_uv.push_back(m.apply(q.x, q.y));
+    }
+  }
 }
 
-void Renderer::draw_now(const Paint&, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni) {
+void Renderer::append(Pending& to, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni) {
   if (nv > 65535) return;  // one shape never needs this many; refuse rather than wrap indices
-  size_t base = verts_.size() - batch_vfirst_;
-  verts_.insert(verts_.end(), v, v + nv);
+  size_t base = to.verts.size();
+  to.verts.insert(to.verts.end(), v, v + nv);
   for (size_t i = 0; i < ni; ++i) {
     if (idx[i] >= nv) continue;
-    idx_.push_back(static_cast<uint16_t>(base + idx[i]));
+    to.idx.push_back(static_cast<uint16_t>(base + idx[i]));
   }
   // A stray index drops its triangle's tail: keep whole triangles only.
-  idx_.resize(idx_.size() - (idx_.size() % 3));
+  to.idx.resize(to.idx.size() - (to.idx.size() % 3));
 }
 
 void Renderer::draw_quad(const Paint& p, const Pt c[4], const Pt uv[4], Color col) {

@@ -170,9 +170,9 @@ class Renderer {
     const EffectDef* effect = nullptr;
     size_t pass = 0;
     std::map<std::string, std::vector<float>> values;
-    // The mask in force when the batch was drawn: objects under one mask share a batch.
+    // The mask in force when the batch was drawn: objects under one mask image share a batch,
+    // each vertex carrying its place on the mask.
     const Texture* mask = nullptr;
-    Affine mask_uv;
     TexturePtr mask_hold;  // alive until the batch is drawn
   };
   struct Clip {
@@ -200,17 +200,21 @@ class Renderer {
   std::vector<TargetState> target_stack_;
   double target_scale_ = 1;
   GLuint vbo_ = 0, ibo_ = 0;
-  // The vertices and indices of the batches not yet handed to GL; the open batch is the tail.
-  std::vector<Vertex> verts_;
-  std::vector<uint16_t> idx_;
-  Batch batch_;
-  bool batch_open_ = false;
-  size_t batch_vfirst_ = 0, batch_ifirst_ = 0;
+  // The batches not yet handed to GL, in drawing order. A draw joins an earlier batch of the
+  // same state when nothing drawn since overlaps it; the lists are kept for the next frames.
   struct Pending {
     Batch batch;
-    size_t vfirst, vcount, ifirst, icount;
+    std::vector<Vertex> verts;
+    std::vector<uint16_t> idx;
+    std::vector<Pt> mask_uv;  // each vertex's place on the mask (masked batches)
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // what it covers, in the units it was drawn in
   };
   std::vector<Pending> pending_;
+  size_t pending_count_ = 0;
+  std::vector<Vertex> stream_;
+  std::vector<uint16_t> stream_idx_;
+  std::vector<Pt> stream_mask_;
+  GLuint mask_vbo_ = 0;
   std::map<std::string, std::unique_ptr<Program>> programs_;
   Program* bound_ = nullptr;
   TexturePtr white_;
@@ -227,13 +231,12 @@ class Renderer {
   FrameStats stats_, last_stats_;
 
   Program* program(const EffectDef* effect, size_t pass, bool masked);
-  // Closes the open batch; flush also hands every closed batch to GL (before a state change).
-  void close_batch();
+  // Hands every pending batch to GL (before a state change and at the end of the frame).
   void flush();
-  void submit();
-  void apply_projection(Program& p, const Batch& b);
+  Pending& open_pending(Batch b);
+  void append(Pending& to, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni);
+  void apply_projection(Program& p);
   void apply_blend(BlendMode m);
-  void draw_now(const Paint& p, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni);
   void draw_stencil_quad(const Pt quad[4], bool increment);
   void fb_point(Pt content, float& fx, float& fy) const;
   void bind_framebuffer();
