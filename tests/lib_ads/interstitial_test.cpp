@@ -91,16 +91,9 @@ TEST(AdsInterstitial, ShowRefusalsAndForcedShow) {
 
 TEST(AdsInterstitial, EveryNetworkFillingShowsEachOncePerPass) {
   WaterfallEnv env;
-  auto& c = env.start(three({{"s", 1}}));
+  env.start(three({{"s", 1}}));
   env.open_unit("interstitial");
-  for (int round = 0; round < 2; ++round) {
-    for (int i = 0; i < 3; ++i) {
-      env.shift(61);
-      ASSERT_TRUE(c.show_interstitial("change_scene")) << round << " " << i;
-      env.display_and_close();
-      env.advance(2100);  // the walk 1 s after the close; a pass at its end resets, 1 s more
-    }
-  }
+  env.show_interstitials(6);
   EXPECT_EQ(env.shows, (std::vector<std::string>{"admob1", "kidoz2", "unityads3", "admob1",
                                                  "kidoz2", "unityads3"}));
 }
@@ -139,15 +132,10 @@ TEST(AdsInterstitial, HouseAdsStandAtTheirPositions) {
                               WaterfallEnv::h("admob", "interstitial", 2, {{"s", 1}}),
                               WaterfallEnv::h("mivoka", "interstitial", 3, {{"s", 1}}),
                               WaterfallEnv::h("kidoz", "interstitial", 4, {{"s", 1}})});
-    auto& c = env.start(hooks);
+    env.start(hooks);
     if (k.second_fails) env.net("admob").fill = false;
     env.open_unit("interstitial");
-    for (size_t i = 0; i < k.shown.size(); ++i) {
-      env.shift(61);
-      ASSERT_TRUE(c.show_interstitial("change_scene")) << i;
-      env.display_and_close();
-      env.advance(2100);
-    }
+    env.show_interstitials(k.shown.size());
     EXPECT_EQ(env.shows, k.shown);
   }
 }
@@ -222,12 +210,7 @@ TEST(AdsInterstitial, SameProviderRuleFollowsTheHouseAdSwitch) {
          WaterfallEnv::h("kidoz", "interstitial", 3, {{"s", 1}})}));
     c.set_xp_counted_mode(k.house_rule);
     env.open_unit("interstitial");
-    for (size_t i = 0; i < k.shown.size(); ++i) {
-      env.shift(61);
-      ASSERT_TRUE(c.show_interstitial("change_scene")) << i;
-      env.display_and_close();
-      env.advance(2100);
-    }
+    env.show_interstitials(k.shown.size());
     EXPECT_EQ(env.shows, k.shown);
   }
 }

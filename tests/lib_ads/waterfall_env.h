@@ -131,6 +131,16 @@ struct WaterfallEnv : AdsEnv {
         return;
       }
   }
+  // Shows n interstitials one after the other, each past the minimum time since the last, each
+  // closed and followed by the walk that loads the next.
+  void show_interstitials(size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      shift(61);
+      ASSERT_TRUE(c->show_interstitial("change_scene")) << "show " << i;
+      display_and_close();
+      advance(2100);  // the walk 1 s after the close; a pass at its end resets, 1 s more
+    }
+  }
   // Shows the loaded rewarded video under a name, plays it to its end and lets the walk load
   // the next one.
   void play_video(const std::string& hook_name = "") {
