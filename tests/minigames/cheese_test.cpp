@@ -165,8 +165,9 @@ TEST(Cheese, FifteenSuccessesClimbScrollAndComplete) {
       EXPECT_DOUBLE_EQ(g.layer("back")->y(), 42.0 * (k - 1)) << k;
       // Rows go after their fourth step: the live ones are the last few.
       for (int i = 1; i <= dropped; ++i) {
-        auto r = g.row(i);
-        if (r) EXPECT_LE(r->block_layer()->y(), 126) << k << " row " << i;
+        if (auto r = g.row(i)) {
+          EXPECT_LE(r->block_layer()->y(), 126) << k << " row " << i;
+        }
       }
       if (k >= 6) {
         EXPECT_FALSE(g.row(dropped - 5)) << k;
