@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/numbers.h"
 
 namespace engine {
 
@@ -122,6 +123,8 @@ Bounds DisplayObject::local_bounds() const {
 }
 
 Affine DisplayObject::local_transform() const {
+  // Most objects are not turned: their transform needs no sine, cosine or product.
+  if (rotation_ == 0) return {x_scale_, 0, 0, y_scale_, x_, y_};
   return Affine::translate(x_, y_) * Affine::rotate(rotation_) * Affine::scale(x_scale_, y_scale_);
 }
 
@@ -385,7 +388,9 @@ bool DisplayObject::set(std::string_view n, const nlohmann::json& v) {
   }
   if (n == "idx") {
     if (!v.is_number_integer()) return false;
-    idx = v.get<int>();
+    auto i = checked_int<int>(v);
+    if (!i) return false;
+    idx = *i;
     return true;
   }
   if (n == "fill" || n == "stroke" || n == "fillColor" || n == "strokeColor") {
