@@ -43,6 +43,22 @@ std::shared_ptr<mf::Ball> serve(MinigameEnv& env, mf::FishGame& game) {
   return game.ball(n);
 }
 
+// Opens the scene (as open_fish), serves the ball and lets it fly clear of the paddle.
+struct Play {
+  std::unique_ptr<MinigameEnv> env;
+  std::shared_ptr<mf::FishGame> game;
+  std::shared_ptr<mf::Ball> ball;
+  explicit operator bool() const { return game && ball; }
+};
+Play play(int layout = 0) {
+  Play p;
+  p.game = open_fish(p.env, layout);
+  if (!p.game) return p;
+  p.ball = serve(*p.env, *p.game);
+  p.env->advance(200);
+  return p;
+}
+
 // Puts the ball at (x, y) with a velocity; the next frame's step tells what it now touches.
 void place(mf::Ball& ball, double x, double y, double vx, double vy) {
   ball.set_position(x, y);
@@ -219,12 +235,9 @@ TEST(FishGame, ThePaddleFollowsTheFingerBetweenTheWallsAndAPressServes) {
 }
 
 TEST(FishGame, TheBallBouncesOffThePaddleAndPassesItFromBelow) {
-  std::unique_ptr<MinigameEnv> env;
-  auto game = open_fish(env);
-  ASSERT_TRUE(game);
-  auto ball = serve(*env, *game);
-  ASSERT_TRUE(ball);
-  env->advance(500);  // clear of the paddle
+  auto [env, game, ball] = play();
+  ASSERT_TRUE(game && ball);
+  env->advance(300);  // well clear of the paddle
   auto paddle = game->platform();
   const double px = paddle->x(), py = paddle->y();
   // Falling onto its centre: straight up.
@@ -241,12 +254,8 @@ TEST(FishGame, TheBallBouncesOffThePaddleAndPassesItFromBelow) {
 }
 
 TEST(FishGame, TwoBlocksAtOnceBothCountAndSendTheBallBack) {
-  std::unique_ptr<MinigameEnv> env;
-  auto game = open_fish(env, 1);  // row 2 is full
-  ASSERT_TRUE(game);
-  auto ball = serve(*env, *game);
-  ASSERT_TRUE(ball);
-  env->advance(200);
+  auto [env, game, ball] = play(1);  // row 2 is full
+  ASSERT_TRUE(game && ball);
   auto a = std::dynamic_pointer_cast<mf::Brick>(game->item("brick_2_2"));
   auto b = std::dynamic_pointer_cast<mf::Brick>(game->item("brick_2_3"));
   ASSERT_TRUE(a && b);
@@ -261,13 +270,9 @@ TEST(FishGame, TwoBlocksAtOnceBothCountAndSendTheBallBack) {
 }
 
 TEST(FishGame, ThirdHitBreaksAndTheLastBreakCompletesAtOnce) {
-  std::unique_ptr<MinigameEnv> env;
   minigame_test::Shots shots;
-  auto game = open_fish(env, 6);  // seven blocks
-  ASSERT_TRUE(game);
-  auto ball = serve(*env, *game);
-  ASSERT_TRUE(ball);
-  env->advance(200);
+  auto [env, game, ball] = play(6);  // seven blocks
+  ASSERT_TRUE(game && ball);
   auto blocks = game->bricks();
   ASSERT_EQ(blocks.size(), 7u);
   auto first = blocks.front();
@@ -314,12 +319,8 @@ TEST(FishGame, ThirdHitBreaksAndTheLastBreakCompletesAtOnce) {
 }
 
 TEST(FishGame, ALostBallIsBackOnThePaddleAfter850ms) {
-  std::unique_ptr<MinigameEnv> env;
-  auto game = open_fish(env);
-  ASSERT_TRUE(game);
-  auto ball = serve(*env, *game);
-  ASSERT_TRUE(ball);
-  env->advance(200);
+  auto [env, game, ball] = play();
+  ASSERT_TRUE(game && ball);
   place(*ball, 400, 318, 0, 1);
   env->advance(kFrame);
   EXPECT_FALSE(game->ball(1));
@@ -355,11 +356,8 @@ TEST(FishGame, AWorldLeftFallingAndPausedHoldsTheBallOnThePaddle) {
 }
 
 TEST(FishGame, LeavingTakesItsListenersAndEmittersAlong) {
-  std::unique_ptr<MinigameEnv> env;
-  auto game = open_fish(env);
-  ASSERT_TRUE(game);
-  auto ball = serve(*env, *game);
-  env->advance(200);
+  auto [env, game, ball] = play();
+  ASSERT_TRUE(game && ball);
   auto block = game->bricks().front();
   const std::string emitter = "E_hit_" + block->brick_name;
   knock(*env, *ball, *block);
