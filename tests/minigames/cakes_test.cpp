@@ -177,9 +177,9 @@ TEST(CakesBoard, ReleasesLandWhereTheRulesSay) {
     ASSERT_TRUE(board) << c.what;
     const auto before = board->specs();
     const auto moved = before[c.from - 1].back();
-    double x = board->stand_x(c.over);
+    const double x = c.at == Stand ? board->stand_x(c.over)
+                                   : (board->stand_x(1) + board->stand_x(2)) / 2;
     if (c.at == Midway12) {
-      x = (board->stand_x(1) + board->stand_x(2)) / 2;
       ASSERT_EQ(x - board->stand_x(1), board->stand_x(2) - x) << "not an exact tie";
     }
     drag_run(env, *board, c.from, x);
