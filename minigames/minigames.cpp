@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/scene/scene.h"
+#include "minigames/minigame_fruits.h"
 
 namespace minigames {
 
@@ -41,7 +42,9 @@ struct Built {
 
 // Each minigame's unit adds its line here when it is built.
 const std::vector<Built>& built() {
-  static const std::vector<Built> list = {};
+  static const std::vector<Built> list = {
+      {"minigame_fruits", &fruits::complete_def},
+  };
   return list;
 }
 
