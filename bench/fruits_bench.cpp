@@ -2,7 +2,8 @@
 //   BM_FruitsCreate      building the game object (layers, buttons, bar, background, walls).
 //   BM_FruitsLevel10     one frame at level 10 under a continuous swipe: the frame's update
 //                        (input, timers, physics, tweens, particles) and the render's submit.
-// The frame benchmark reports draw calls and what was on screen per frame.
+// The frame benchmark reports draw calls and what was on screen per frame; "/crowded" throws
+// three times as fast, for about a dozen items and two dozen halves at once.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -85,16 +86,23 @@ void BM_FruitsLevel10(benchmark::State& state) {
   if (!s.window) return state.SkipWithError("no GL ES context");
   auto g = new_game();
   g->enable(true);
+  // The level's own interval, or throws three times as fast for a crowded screen.
+  const double spawn_time = state.range(0) ? 130 : 400;
   int frame = 0;
   // Back and forth across the lanes, a long step a frame, as a child's finger goes.
   auto step = [&] {
     // Kept at level 10 and short of the end, so the throws go on for ever.
     g->slice_count = 46;
     g->current_level = 10;
-    g->spawn_time = 400;
-    const double x = 240 + 200 * std::sin(frame * 0.35);
-    const double y = 140 + 60 * std::sin(frame * 0.05);
-    engine::input().touch(engine::TouchPhase::Moved, 0, x, y);
+    g->spawn_time = spawn_time;
+    // Touches come a little faster than frames: three moves every two frames, high on the
+    // screen where only part of the throws pass.
+    for (int k = 0; k < 1 + frame % 2; ++k) {
+      const double t = frame + 0.5 * k;
+      const double x = 240 + 200 * std::sin(t * 0.35);
+      const double y = 90 + 40 * std::sin(t * 0.05);
+      engine::input().touch(engine::TouchPhase::Moved, 0, x, y);
+    }
     s.app->advance(1000.0 / 60);
     draw_frame(s);
     ++frame;
@@ -114,9 +122,13 @@ void BM_FruitsLevel10(benchmark::State& state) {
   state.counters["halves"] = halves / n;
   state.counters["trail_pieces"] = trail / n;
   state.counters["particles"] = static_cast<double>(engine::particles::live_count());
+  int emitters = 0;
+  for (const auto& f : minigames::fruits::fruits_def)
+    emitters += engine::particles::find_emitter("E_ItemCut_" + std::string(f.name)) != nullptr;
+  state.counters["emitters"] = emitters;
   engine::input().touch(engine::TouchPhase::Ended, 0, 40, 140);
   g->destroy();
 }
-BENCHMARK(BM_FruitsLevel10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FruitsLevel10)->ArgName("crowded")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
