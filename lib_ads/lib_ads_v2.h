@@ -16,6 +16,7 @@
 #include "engine/display/display_object.h"
 #include "lib_ads/lib_ads_adapter.h"
 #include "lib_ads/lib_ads_host.h"
+#include "runtime/settings.h"
 
 namespace lib_ads {
 
@@ -53,8 +54,8 @@ struct Endpoints {
   std::string house_banner_link_scheme = "https://";
 };
 Endpoints make_endpoints(const json& config);
-// The default host of the ad server when the configuration names none.
-inline constexpr const char* kDefaultAdsHost = "ads.mivoka.example";
+// The host of the ad server when a configuration table names none.
+inline constexpr const char* kDefaultAdsHost = runtime::settings::kAdsServerHost;
 
 // Provider name -> adapter unit name, by `ads_provider_mode` ("config" reads the provider list
 // of the store).

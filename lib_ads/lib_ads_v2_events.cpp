@@ -201,7 +201,9 @@ void LibAdsV2::log_ads_displayed(const json& event) {
     return;
   json counter = get_data("ads_counter").value_or(json::object());
   if (!counter.is_object()) counter = json::object();
-  double cnt = to_number(key_of(counter, "cnt")).value_or(0) + 1;
+  // A count, kept whole in the file; a stored value that is no usable count starts again.
+  const auto stored = to_int<int64_t>(key_of(counter, "cnt"));
+  const int64_t cnt = (stored && *stored >= 0 && *stored < engine::kMaxStoredId ? *stored : 0) + 1;
   counter["cnt"] = cnt;
   print("log_ads_displayed ads_counter: " + text_form(cnt));
   for (const Milestone& m : kAdsDisplayedMilestones) {

@@ -183,7 +183,8 @@ bool LibAdsV2::show_interstitial(const std::string& hook_name, bool force,
     return false;
   }
   json hook = *hp;
-  if (!force && !should_show_interstitial(hook, true)) return false;
+  // A real show passes the gate for good: it closes the first opportunity and stamps the time.
+  if (!force && !should_show_interstitial(hook, check_only)) return false;
   const std::string p = str_of(hook, "p");
   if (!is_provider_ready(p)) return false;
 

@@ -120,13 +120,14 @@ void BannersLogic::log_banner_duration(bool shown, const std::string& reason) {
   double now = engine::engine().now_ms();
   std::optional<double>& since = shown ? banner_hidden_at : banner_shown_at;
   if (!since) return;
-  double seconds = std::round((now - *since) / 1000.0);
+  const double seconds = std::round((now - *since) / 1000.0);
   if (seconds >= 0) {
+    const long long whole = static_cast<long long>(seconds);
     print(std::string(shown ? "banner was hiden for " : "banner was shown for ") +
-          std::to_string(static_cast<long long>(seconds)));
+          std::to_string(whole));
     if (host().log_event)
       host().log_event(shown ? "banner_show" : "banner_hide",
-                       {{"time", seconds}, {"time_string", duration_bucket(seconds)},
+                       {{"time", whole}, {"time_string", duration_bucket(seconds)},
                         {"reason", reason}});
   }
   since.reset();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/scene/scene.h"
+#include "minigames/minigame_cakes.h"
 #include "minigames/minigame_fruits.h"
 
 namespace minigames {
@@ -43,6 +44,7 @@ struct Built {
 // Each minigame's unit adds its line here when it is built.
 const std::vector<Built>& built() {
   static const std::vector<Built> list = {
+      {"minigame_cakes", minigame_cakes::complete_def},
       {"minigame_fruits", &fruits::complete_def},
   };
   return list;

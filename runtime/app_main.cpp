@@ -6,7 +6,6 @@
 
 #include "engine/device/device.h"
 #include "engine/files/files.h"
-#include "runtime/render_demo.h"
 #include "runtime/settings.h"
 #include "runtime/start.h"
 #include "runtime/utils.h"
@@ -30,6 +29,36 @@ bool to_int(const std::string& s, int& out, int lo, int hi) {
   if (ec != std::errc() || p != s.data() + s.size() || v < lo || v > hi) return false;
   out = v;
   return true;
+}
+
+// "KEY=JSON": the value must be JSON (a text in its quotes); the key is checked against the
+// built table once the whole line is read, since the flavour decides which keys it has.
+bool add_setting_override(CommandLine& c, const std::string& v) {
+  auto eq = v.find('=');
+  if (eq == std::string::npos || eq == 0) {
+    c.error = "--setting needs KEY=JSON, got \"" + v + "\"";
+    return false;
+  }
+  const std::string key = v.substr(0, eq);
+  settings::json value = settings::json::parse(v.substr(eq + 1), nullptr, false);
+  if (value.is_discarded()) {
+    c.error = "--setting " + key + ": the value is not JSON: " + v.substr(eq + 1) +
+              " (a text needs its quotes, e.g. '\"http://\"')";
+    return false;
+  }
+  c.start.setting_overrides[key] = std::move(value);
+  return true;
+}
+
+// Refuses an override of a key that the configuration table of the chosen flavour does not have.
+void check_setting_overrides(CommandLine& c) {
+  const settings::json table = settings::build(c.start.env);
+  for (const auto& [key, value] : c.start.setting_overrides.items())
+    if (!table.contains(key)) {
+      c.error = "--setting " + key + ": the configuration table of the flavour \"" +
+                c.start.env.targetPlatform + "\" has no such key";
+      return;
+    }
 }
 
 const std::vector<Option>& options() {
@@ -86,6 +115,10 @@ const std::vector<Option>& options() {
          c.export_prefix = v;
          return true;
        }},
+      {"--setting", "KEY=JSON",
+       "give a key of the configuration table another value for this run (repeatable), "
+       "e.g. network_mode='\"http://\"'",
+       [](CommandLine& c, const std::string& v) { return add_setting_override(c, v); }},
       {"--help", "", "list the options",
        [](CommandLine& c, const std::string&) { return c.help = true; }},
   };
@@ -165,10 +198,11 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       value = args[++i];
     }
     if (!opt->apply(c, value)) {
-      c.error = "bad value for " + arg + ": \"" + value + "\"";
+      if (c.error.empty()) c.error = "bad value for " + arg + ": \"" + value + "\"";
       return c;
     }
   }
+  check_setting_overrides(c);
   return c;
 }
 
@@ -192,7 +226,6 @@ int app_main(int argc, char** argv) {
     start.env.simulator = engine::device::is_simulator();
     start.engine_build = dev.engine_build;
     start_app(start);
-    show_render_demo_unless_app_has_scenes();
   });
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/device/device.h"
 #include "runtime/globals.h"
 #include "runtime/utils.h"
 
@@ -133,7 +134,8 @@ void info() {
       "iosAdvertisingTrackingEnabled", "iosIdentifierForVendor", "model", "name",
       "platformName", "platformVersion", "maxTextureSize", "maxTextureUnits", "targetAppStore",
       "textureMemoryUsed", "version"};
-  for (const char* item : kItems) print(std::string(item) + ": " + "nil");
+  for (const char* item : kItems)
+    print(std::string(item) + ": " + engine::device::system_info(item).value_or("nil"));
   print("---------------------------------------------------------");
 }
 

@@ -120,9 +120,10 @@ void app_keys(json& t, const std::string& flavour) {
   t["shortIOSURL"] = "https://mivoka.example/qi";
   t["shortAmazonURL"] = "https://mivoka.example/qk";
   t["shortWindowsURL"] = "https://mivoka.example/qw";
-  t["email_message"] = std::string("iPad and iPhone game download URL:\n") + kIOSURL +
-                       "\n\nAndroid game download URL:\n" + kAndroidURL +
-                       "\n\nAmazon Kindle Fire game download URL:\n" + kAmazonURL;
+  std::string message = "iPad and iPhone game download URL:\n";
+  message.append(kIOSURL).append("\n\nAndroid game download URL:\n").append(kAndroidURL);
+  message.append("\n\nAmazon Kindle Fire game download URL:\n").append(kAmazonURL);
+  t["email_message"] = message;
   t["gallery_save_message"] = "Image was saved to Photo library";
   std::string sku = EngineConfig::package_id;
   if (flavour == "huawei") sku += ".huawei";
@@ -137,6 +138,17 @@ void app_keys(json& t, const std::string& flavour) {
     t["ReviewURL"] = kWindowsReviewURL;
   else
     t["ReviewURL"] = kAndroidURL;
+}
+
+// Hosts without scheme: the scheme is `network_mode`, or "https://" where a service says so.
+void server_hosts(json& t) {
+  t["ads_server_host"] = kAdsServerHost;
+  t["xp_server_host"] = kXpServerHost;
+  t["remote_config_host"] = kRemoteConfigHost;
+  t["remote_config_local_host"] = kRemoteConfigLocalHost;
+  t["crosspromo_host"] = kCrosspromoHost;
+  t["gdpr_host"] = kGdprHost;
+  t["website_host"] = kWebsiteHost;
 }
 
 json reminders() {
@@ -188,6 +200,7 @@ json build(const Environment& given) {
     t["ads_offset"] = 0;
   }
   app_keys(t, flavour);
+  server_hosts(t);
   t["notifications"] = reminders();
   if (flavour == "velcora") premium_overrides(t);
   return t;

@@ -21,6 +21,16 @@ struct Environment {
   double actual_content_width = 480;
 };
 
+// The maker's servers, the defaults of the host keys of the table (a run may point any of them
+// elsewhere with `--setting`).
+inline constexpr const char* kAdsServerHost = "ads.mivoka.example";
+inline constexpr const char* kXpServerHost = "xp.mivoka.example";
+inline constexpr const char* kRemoteConfigHost = "config.mivoka.example";
+inline constexpr const char* kRemoteConfigLocalHost = "127.0.0.1:8765";
+inline constexpr const char* kCrosspromoHost = "crosspromo.mivoka.example";
+inline constexpr const char* kGdprHost = "gdpr.mivoka.example";
+inline constexpr const char* kWebsiteHost = "www.mivoka.example";
+
 // True for one of the six store flavours.
 bool is_flavour(std::string_view name);
 

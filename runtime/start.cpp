@@ -77,7 +77,6 @@ void default_hooks(AppHooks& h) {
   if (!h.start_particles) h.start_particles = [] { engine::particles::start_auto_update(); };
   if (!h.get_master_volume) h.get_master_volume = [] { return engine::audio::master_volume(); };
   if (!h.set_master_volume) h.set_master_volume = [](double v) { engine::audio::set_master_volume(v); };
-  if (!utils::state().request_exit) utils::state().request_exit = end_app;
   engine::input().add_system_listener([](const std::string& type) {
     if (type == "resume") lib_system_ui::on_resume();
   });
@@ -188,6 +187,8 @@ void start_app(const StartOptions& options) {
     env.safe_width = env.actual_content_width - utils::state().inset_left -
                      utils::state().inset_right;
     globals().mivoka_settings = settings::build(env);
+    for (const auto& [key, value] : options.setting_overrides.items())
+      globals().mivoka_settings[key] = value;
   });
   engine::log_line(start_banner(options.engine_build));
   step("particles", [&h] {

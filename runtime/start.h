@@ -21,6 +21,8 @@ struct StartOptions {
   settings::Environment env;
   // The engine's build text shown in the start banner.
   std::string engine_build = "2026.1";
+  // Keys of the configuration table given other values for this run, set over the built table.
+  settings::json setting_overrides = settings::json::object();
   // The first scene after the start-up ("": "menu"; a name not registered: "menu").
   std::string start_scene;
 };

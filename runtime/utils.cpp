@@ -339,10 +339,9 @@ void handleErrors(bool remove) {
   engine::set_error_handler([](std::string_view label, std::string_view message) {
     bool swallowed = unhandledErrorListener(
         {{"errorMessage", std::string(message)}, {"stackTrace", std::string(label)}});
-    if (!swallowed) {
-      engine::log_line("unhandled error ends the run: " + std::string(message));
-      if (state().request_exit) state().request_exit();
-    }
+    // Left to the platform: the engine's own report of an error, and the app goes on.
+    if (!swallowed)
+      engine::log_line("ERROR [" + std::string(label) + "]: " + std::string(message));
   });
 }
 

@@ -150,8 +150,6 @@ struct State {
       show_popup;
   // Opens a URL in the browser or store.
   std::function<void(const std::string& url)> open_url = open_device_url;
-  // Asks the system to end the app (an error left to the platform in a debug build).
-  std::function<void()> request_exit;
   // Device pixels per content unit and safe-area insets (top, left, bottom, right).
   double device_scale = 1;
   double inset_top = 0, inset_left = 0, inset_bottom = 0, inset_right = 0;

@@ -385,10 +385,20 @@ void list_timers() {
   engine::log_line(dashes);
   engine::log_line("-- TIMER LIST ---------------------------");
   engine::log_line(dashes);
-  // The engine exposes its running timers by count only; each shows as its position.
-  const size_t n = engine::engine().timers().count();
-  for (size_t i = 0; i < n; ++i) {
-    engine::log_line("[" + std::to_string(i + 1) + "] timer");
+  const auto timers = engine::engine().timers().list();
+  for (size_t i = 0; i < timers.size(); ++i) {
+    const auto& t = timers[i];
+    engine::log_line("[" + std::to_string(i + 1) + "] timer #" + std::to_string(t.id));
+    const std::pair<const char*, std::string> fields[] = {
+        {"label", t.label},
+        {"tag", t.tag},
+        {"delay", text_form(t.delay_ms)},
+        {"remaining", text_form(t.remaining_ms)},
+        {"iterations", std::to_string(t.iterations)},
+        {"count", std::to_string(t.fired)},
+        {"paused", t.paused ? "true" : "false"},
+    };
+    for (const auto& [key, value] : fields) engine::log_line(std::string(key) + ": " + value);
     engine::log_line(dashes);
   }
   engine::log_line(dashes);

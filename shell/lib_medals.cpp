@@ -41,6 +41,8 @@ void load() {
   using engine::files::Base;
   if (runtime::utils::fileExists(kDataFile)) {
     auto loaded = runtime::utils::loadTable(kDataFile);
+    // An empty record may have been written as an empty list: that is no damage.
+    if (loaded && loaded->is_array() && loaded->empty()) loaded = json::object();
     if (loaded && loaded->is_object()) {
       s.minigames_data = std::move(*loaded);
       debug("minigames data file loaded");

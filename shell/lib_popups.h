@@ -242,6 +242,8 @@ struct OwnButtonOptions {
   std::optional<double> min_width;
   std::optional<std::string> label;
   double label_x_offset = 0, label_y_offset = 0;
+  engine::TextAlign label_align = engine::TextAlign::Center;
+  std::optional<double> label_anchor_x, label_anchor_y;  // the text's own anchor when given
   std::optional<double> label_max_width;
   std::optional<std::string> align_icon;  // "right" or another side
   double icon_spacing = 3;
@@ -249,7 +251,9 @@ struct OwnButtonOptions {
   double fontSize = 12;
   engine::Color label_default{1, 1, 1, 1};
   std::optional<engine::Color> label_over;
-  std::string default_icon, over_icon;
+  // An image path (sized icon_width or width by icon_height or height, at icon_x, icon_y), one
+  // image definition, or a list of image definitions; the over icon defaults to the default one.
+  json default_icon, over_icon;
   std::optional<double> icon_width, icon_height;
   double icon_x = 0, icon_y = 0;
   bool is_toggle = false, state = false;
@@ -257,6 +261,8 @@ struct OwnButtonOptions {
   double x = 0, y = 0;
   engine::Group* group = nullptr;
   json data;
+  // Every field is set on the button: a display property by its name, anything else in `data`.
+  json params;
   std::function<void(const engine::TouchEvent&)> onPress, onMove, onRelease, onEvent;
 };
 
@@ -278,6 +284,23 @@ class OwnButton : public runtime::GameObject {
   bool get_toggle_state() const { return toggle_state; }
 };
 std::shared_ptr<OwnButton> new_button(const OwnButtonOptions& opts);
+
+// A push button of the widget set turned into a toggle: its over look is on, its default look
+// off. The button starts off.
+class ToggleButton {
+ public:
+  explicit ToggleButton(std::weak_ptr<engine::PushButton> button) : button_(std::move(button)) {}
+  void set_toggle_state(bool on);
+  bool get_toggle_state() const { return on_; }
+  // The touch handling that replaces the push button's own.
+  bool touch(const engine::TouchEvent& e);
+
+ private:
+  std::weak_ptr<engine::PushButton> button_;
+  bool on_ = false, focused_ = false;
+};
+// Makes button a toggle; nullptr (and nothing changes) without a button.
+std::shared_ptr<ToggleButton> create_toggle_button(const std::shared_ptr<engine::PushButton>& button);
 
 // A centred floating notice with a shadow.
 void show_osd_info(const json& text, bool raw = false, std::optional<double> size = std::nullopt);

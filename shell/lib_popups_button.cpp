@@ -1,5 +1,5 @@
-// The popup module's own image button: single images or three slices per look, an icon, a label
-// fitted to a width, and a toggle mode.
+// The popup module's own image button: single images or three slices per look, icons, a label
+// fitted to a width, and a toggle mode; and the toggle made of a push button of the widget set.
 #include "engine/input/input.h"
 #include "shell/lib_popups.h"
 
@@ -19,6 +19,33 @@ bool inside(const engine::DisplayObject& o, const engine::TouchEvent& e) {
   if (!e.has_position) return true;
   auto b = o.content_bounds();
   return e.x >= b.x_min && e.x <= b.x_max && e.y >= b.y_min && e.y <= b.y_max;
+}
+
+// The icon of one look: an image path, an image definition, or a list of them ("<name>_1", ...).
+void add_icon(OwnButton& b, engine::Group* layer, const json& icon, const std::string& name) {
+  const auto& o = b.params;
+  auto keep = [&](std::shared_ptr<engine::DisplayObject> obj, const std::string& key) {
+    if (!obj) return;
+    obj->name = key;
+    b.items[key] = obj;
+  };
+  if (icon.is_string()) {
+    auto img = engine::display::new_image(layer, icon.get<std::string>(), o.icon_width.value_or(o.width),
+                                          o.icon_height.value_or(o.height));
+    img->set_position(o.icon_x, o.icon_y);
+    keep(img, name);
+  } else if (icon.is_object()) {
+    keep(runtime::add_image(icon, layer).object, name);
+  } else if (icon.is_array()) {
+    int i = 0;
+    for (const json& def : icon) keep(runtime::add_image(def, layer).object, name + "_" + std::to_string(++i));
+  }
+}
+
+// The first icon of a look, whichever form it was given in.
+std::shared_ptr<engine::DisplayObject> first_icon(const OwnButton& b, const std::string& name) {
+  auto icon = b.item(name);
+  return icon ? icon : b.item(name + "_1");
 }
 
 }  // namespace
@@ -51,25 +78,17 @@ std::shared_ptr<OwnButton> new_button(const OwnButtonOptions& opts) {
     add(def.get(), opts.defaultFile, "bg_default");
     add(over.get(), opts.overFile.empty() ? opts.defaultFile : opts.overFile, "bg_over");
   }
-  if (!opts.default_icon.empty()) {
-    for (auto [g, f, n] :
-         {std::tuple{def.get(), opts.default_icon, "ic_default"},
-          std::tuple{over.get(), opts.over_icon.empty() ? opts.default_icon : opts.over_icon,
-                     "ic_over"}}) {
-      auto o = engine::display::new_image(g, f, opts.icon_width.value_or(opts.width),
-                                          opts.icon_height.value_or(opts.height));
-      o->set_position(opts.icon_x, opts.icon_y);
-      o->name = n;
-      b->items[n] = o;
-    }
-  }
+  add_icon(*b, def.get(), opts.default_icon, "ic_default");
+  add_icon(*b, over.get(), opts.over_icon.is_null() ? opts.default_icon : opts.over_icon, "ic_over");
   if (opts.label) {
-    engine::TextStyle st{opts.font, opts.fontSize, 0, engine::TextAlign::Center};
+    engine::TextStyle st{opts.font, opts.fontSize, 0, opts.label_align};
     for (auto [g, n, c] :
          {std::tuple{def.get(), "default_label", opts.label_default},
           std::tuple{over.get(), "over_label", opts.label_over.value_or(opts.label_default)}}) {
       auto t = engine::display::new_text(g, "", opts.label_x_offset, opts.label_y_offset, st);
       t->set_fill(engine::Paint::solid(c));
+      if (opts.label_anchor_x) t->set_anchor_x(*opts.label_anchor_x);
+      if (opts.label_anchor_y) t->set_anchor_y(*opts.label_anchor_y);
       t->name = n;
       b->items[n] = t;
     }
@@ -87,6 +106,9 @@ std::shared_ptr<OwnButton> new_button(const OwnButtonOptions& opts) {
   }
   b->set_position(opts.x, opts.y);
   b->data = opts.data.is_null() ? json::object() : opts.data;
+  if (opts.params.is_object())
+    for (const auto& [k, v] : opts.params.items())
+      if (!b->set(k, v)) b->data[k] = v;
   if (opts.is_toggle) b->set_toggle_state(opts.state);
   b->setEnabled(true);
   return b;
@@ -123,7 +145,7 @@ void OwnButton::align(std::optional<double> width) {
 
 void OwnButton::align_icon(const std::string& side, double spacing) {
   auto label_obj = item("default_label");
-  auto icon = item("ic_default");
+  auto icon = first_icon(*this, "ic_default");
   if (!label_obj || !icon) return;
   const double lw = label_obj->width() * std::abs(label_obj->x_scale());
   const double iw = icon->width() * std::abs(icon->x_scale());
@@ -136,7 +158,7 @@ void OwnButton::align_icon(const std::string& side, double spacing) {
   label_obj->set_x(lx);
   icon->set_x(ix);
   if (auto o = item("over_label")) o->set_x(lx);
-  if (auto o = item("ic_over")) o->set_x(ix);
+  if (auto o = first_icon(*this, "ic_over")) o->set_x(ix);
 }
 
 void OwnButton::set_state(const std::string& look) {
@@ -190,6 +212,56 @@ bool OwnButton::touch(const engine::TouchEvent& e) {
     if (ended_outside) ev.phase = engine::TouchPhase::Cancelled;
     params.onEvent(ev);
   }
+  return true;
+}
+
+
+std::shared_ptr<ToggleButton> create_toggle_button(const std::shared_ptr<engine::PushButton>& button) {
+  if (!button) return nullptr;
+  auto toggle = std::make_shared<ToggleButton>(button);
+  button->set_touch_handler([toggle](const engine::TouchEvent& e) { return toggle->touch(e); });
+  toggle->set_toggle_state(false);
+  return toggle;
+}
+
+void ToggleButton::set_toggle_state(bool on) {
+  on_ = on;
+  if (auto b = button_.lock()) b->show_pressed(on);
+}
+
+bool ToggleButton::touch(const engine::TouchEvent& e) {
+  auto b = button_.lock();
+  if (!b || !b->is_enabled()) return true;  // a disabled toggle swallows its touches
+  const engine::ButtonDef& def = b->def();
+  const bool only_event = def.on_event && !def.on_press && !def.on_release;
+  const bool in_bounds = inside(*b, e);
+  engine::TouchEvent heard = e;
+  switch (e.phase) {
+    case engine::TouchPhase::Began:
+      engine::input().set_focus(b.get(), e.id);
+      focused_ = true;
+      b->show_pressed(!on_);
+      if (!only_event && def.on_press) def.on_press(e);
+      break;
+    case engine::TouchPhase::Moved:
+      if (!focused_) return true;
+      b->show_pressed(in_bounds ? !on_ : on_);
+      break;
+    case engine::TouchPhase::Ended:
+    case engine::TouchPhase::Cancelled:
+      if (!focused_) return true;
+      focused_ = false;
+      engine::input().release_focus(e.id);
+      if (in_bounds) {
+        on_ = !on_;
+        if (!only_event && def.on_release) def.on_release(e);
+      } else {
+        heard.phase = engine::TouchPhase::Cancelled;
+      }
+      b->show_pressed(on_);
+      break;
+  }
+  if (only_event) def.on_event(heard);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/widgets/button.h"
 #include "runtime/globals.h"
 #include "runtime/lib_system_ui.h"
+#include "runtime/settings.h"
 #include "runtime/sounds.h"
 #include "runtime/ui_effects.h"
 #include "runtime/utils.h"
@@ -41,7 +42,7 @@ std::string version_text() {
 }
 
 std::string privacy_policy_url() {
-  return "https://" + runtime::setting<std::string>("website_host", "www.mivoka.example") +
+  return "https://" + runtime::setting<std::string>("website_host", runtime::settings::kWebsiteHost) +
          "/privacy-policy.shtml";
 }
 

@@ -98,8 +98,7 @@ void Dialog::create() {
   enabled = true;
 
   namespace d = engine::display;
-  auto fog =
-      d::new_rect(back.get(), 0, 0, scr.actual_content_width + 20, scr.actual_content_height + 20);
+  auto fog = d::new_rect(back.get(), 0, 0, scr.actual_content_width + 20, scr.actual_content_height);
   fog->set_fill_color(0, 0, 0, 0.35);
   fog->name = "fog";
   fog->add_touch_listener([](const engine::TouchEvent&) { return true; });
@@ -346,7 +345,10 @@ void Dialog::shake() {
 
 bool Dialog::key(const std::string& name, bool down) {
   debug(std::string("key pressed - phase: ") + (down ? "down" : "up") + ", keyName: " + name);
-  if (!runtime::is_back_key(name)) return false;
+  // Android's back key, or "q" in the simulator; a "back" of another platform is left alone.
+  const auto& env = runtime::start_state().options.env;
+  const bool back = (name == "back" && env.platform_name == "Android") || (env.simulator && name == "q");
+  if (!back) return false;
   if (down) destroy();
   return true;
 }

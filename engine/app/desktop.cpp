@@ -12,6 +12,7 @@
 #include "engine/files/files.h"
 #include "engine/input/input.h"
 #include "engine/render/capture.h"
+#include "engine/render/gl.h"
 
 namespace engine::app {
 
@@ -76,6 +77,16 @@ void install_picture_hooks(App& app) {
     return px && render::save_picture(*px, f);
   };
   hooks.texture_kb = [] { return render::live_texture_bytes() / 1024.0; };
+  hooks.max_texture_size = [] {
+    GLint v = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &v);
+    return static_cast<int>(v);
+  };
+  hooks.max_texture_units = [] {
+    GLint v = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &v);
+    return static_cast<int>(v);
+  };
   device::set_picture_hooks(std::move(hooks));
 }
 

@@ -106,6 +106,16 @@ size_t Timers::count() const {
       std::count_if(list_.begin(), list_.end(), [](auto& r) { return !r->done; }));
 }
 
+std::vector<TimerInfo> Timers::list() const {
+  std::vector<TimerInfo> out;
+  for (const auto& r : list_) {
+    if (r->done) continue;
+    out.push_back({r->seq, r->label, r->tag, r->delay, remaining(Timer(r)), r->iterations,
+                   r->fired, r->paused});
+  }
+  return out;
+}
+
 void Timers::prune() {
   std::erase_if(list_, [](auto& r) { return r->done; });
 }

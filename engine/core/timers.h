@@ -45,6 +45,16 @@ struct TimerEvent {
 
 using TimerCallback = std::function<void(TimerEvent&)>;
 
+// One running timer as a listing shows it.
+struct TimerInfo {
+  uint64_t id = 0;  // counts up in the order of arming
+  std::string label, tag;
+  double delay_ms = 0, remaining_ms = 0;
+  int iterations = 1;  // 0 or negative: forever
+  int fired = 0;
+  bool paused = false;
+};
+
 class Timers {
  public:
   // Arms a timer: fires after delay_ms, iterations times (0 or negative: forever).
@@ -68,6 +78,8 @@ class Timers {
   void fire_due(double now_ms, uint64_t frame_index);
   // Number of active timers.
   size_t count() const;
+  // The active timers, in the order they were armed.
+  std::vector<TimerInfo> list() const;
   // Time source used when arming; the engine sets it.
   std::function<double()> now;
 

@@ -1,10 +1,12 @@
 #include "engine/device/device.h"
 
 #include <spawn.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "engine/app/desktop.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/display/stage.h"
 #include "engine/files/files.h"
 
 extern char** environ;
@@ -192,6 +195,74 @@ std::string apply_option(std::string_view name, std::string_view value) {
   startup_info() = probe;
   apply_to(info(), name, value);
   return {};
+}
+
+// ---- system information ----------------------------------------------------------------------
+
+namespace {
+
+std::string number_text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+// Android's name of a density bucket, from its dots per inch.
+std::string density_name(double dpi) {
+  if (dpi < 140) return "ldpi";
+  if (dpi < 200) return "mdpi";
+  if (dpi < 280) return "hdpi";
+  if (dpi < 400) return "xhdpi";
+  if (dpi < 560) return "xxhdpi";
+  return "xxxhdpi";
+}
+
+std::string uname_field(bool machine) {
+  struct utsname u {};
+  if (uname(&u) != 0) return "unknown";
+  return machine ? u.machine : u.nodename;
+}
+
+}  // namespace
+
+std::optional<std::string> system_info(std::string_view item) {
+  const Info& i = info();
+  const bool android = i.platform == "android", ios = i.platform == "ios";
+  // Dots per inch of a phone screen of this scale (160 per device pixel per content unit).
+  const double dpi = std::round(i.device_scale * 160);
+  const Screen& scr = engine::screen();
+  const PictureHooks& hooks = state().pictures;
+  if (android) {
+    if (item == "androidAppVersionCode") return i.build_number;
+    if (item == "androidAppPackageName") return i.bundle_id;
+    if (item == "androidDisplayApproximateDpi") return number_text(dpi);
+    if (item == "androidDisplayDensityName") return density_name(dpi);
+    if (item == "androidDisplayWidthInInches") return number_text(scr.window_width / dpi);
+    if (item == "androidDisplayHeightInInches") return number_text(scr.window_height / dpi);
+    if (item == "androidDisplayXDpi" || item == "androidDisplayYDpi") return number_text(dpi);
+  }
+  if (ios) {
+    if (item == "iosAdvertisingIdentifier" || item == "iosIdentifierForVendor")
+      return "00000000-0000-0000-0000-000000000000";
+    if (item == "iosAdvertisingTrackingEnabled") return "false";
+  }
+  if (item == "appName") return i.app_name;
+  if (item == "appVersionString") return i.app_version;
+  if (item == "architectureInfo") return uname_field(true);
+  if (item == "build" || item == "version") return i.engine_build;
+  if (item == "deviceID") return i.device_id;
+  if (item == "environment") return i.environment;
+  if (item == "model") return i.model;
+  if (item == "name") return uname_field(false);
+  if (item == "platformName") return i.platform_name;
+  if (item == "platformVersion") return i.platform_version;
+  if (item == "targetAppStore") return android ? "google" : ios ? "apple" : "none";
+  if (item == "textureMemoryUsed") return number_text(std::round(memory().texture_kb * 1024));
+  if (item == "maxTextureSize" && hooks.max_texture_size)
+    return std::to_string(hooks.max_texture_size());
+  if (item == "maxTextureUnits" && hooks.max_texture_units)
+    return std::to_string(hooks.max_texture_units());
+  return std::nullopt;
 }
 
 // ---- open URL --------------------------------------------------------------------------------

@@ -31,6 +31,9 @@ struct Info {
   std::string engine_build = "2026.1";
   std::string bundle_id = "com.mivoka.quintaro";
   std::string model = "desktop";
+  std::string app_name = "Quintaro";       // the installed app's name
+  std::string platform_version = "11";     // the system's version
+  std::string device_id = "0000000000000000";
   double device_scale = 2.0;               // device pixels per content unit
   double content_scale_x = 0.5;            // content units per device pixel
   double content_scale_y = 0.5;
@@ -53,6 +56,13 @@ const std::vector<Option>& options();
 // Applies one option (name without "=value") to the start-up info and the running one.
 // Returns an error text, empty when applied; "unknown option" when the name is not ours.
 std::string apply_option(std::string_view name, std::string_view value);
+
+// ---- system information ----------------------------------------------------------------------
+
+// What the platform reports for one item of its system information ("model", "platformName",
+// "maxTextureSize", "androidDisplayXDpi", ...); nothing for an item it does not know, or one that
+// belongs to another platform.
+std::optional<std::string> system_info(std::string_view item);
 
 // ---- open URL --------------------------------------------------------------------------------
 
@@ -97,6 +107,8 @@ struct PictureHooks {
   std::function<bool(const fs::path& file)> capture_screen;
   std::function<bool(const std::any& object, const fs::path& file)> save_object;
   std::function<double()> texture_kb;
+  // The renderer's limits: largest texture side, number of texture units.
+  std::function<int()> max_texture_size, max_texture_units;
 };
 void set_picture_hooks(PictureHooks hooks);
 // Saves a picture of the screen in "pictures/" of the documents folder (the phone's photo

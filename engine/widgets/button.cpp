@@ -49,13 +49,22 @@ void PushButton::show_pressed(bool on) {
   if (auto l = label_.get()) l->set_fill(Paint::solid(on ? def_.label_over : def_.label_default));
 }
 
+void PushButton::set_touch_handler(std::function<bool(const TouchEvent&)> handler) {
+  touch_handler_ = std::move(handler);
+}
+
 bool PushButton::on_touch(const TouchEvent& e) {
+  if (touch_handler_) {
+    auto handler = touch_handler_;  // the handler may replace itself
+    return handler(e);
+  }
   if (!enabled_) return false;
   auto keep = self();
   switch (e.phase) {
     case TouchPhase::Began:
       input().set_focus(this, e.id);
       show_pressed(true);
+      if (def_.on_press) def_.on_press(e);
       break;
     case TouchPhase::Moved:
       show_pressed(touch_inside(*this, e.x, e.y));

@@ -30,6 +30,8 @@ struct ButtonDef {
   double font_size = 14;
   // Hears every touch phase (its return value is ignored: the button consumes its touches).
   std::function<void(const TouchEvent&)> on_event;
+  // Runs when a touch begins on the button.
+  std::function<void(const TouchEvent&)> on_press;
   // Runs on a release inside the button.
   std::function<void(const TouchEvent&)> on_release;
   double x = 0, y = 0;
@@ -46,14 +48,19 @@ class PushButton : public Group {
   void set_label(const std::string& text);
   std::string label() const;
   bool is_pressed() const { return pressed_; }
+  // Shows the pressed ("over") look, or the normal one.
+  void show_pressed(bool on);
   const ButtonDef& def() const { return def_; }
+  // Replaces the button's own touch handling (a toggle made of a push button, say); the
+  // handler's answer consumes the touch. Empty restores the button's own handling.
+  void set_touch_handler(std::function<bool(const TouchEvent&)> handler);
 
  private:
   ButtonDef def_;
   bool enabled_ = true, pressed_ = false;
   Handle<DisplayObject> normal_, over_;
   Handle<Text> label_;
-  void show_pressed(bool on);
+  std::function<bool(const TouchEvent&)> touch_handler_;
   bool on_touch(const TouchEvent& e);
 };
 

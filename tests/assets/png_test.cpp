@@ -2,29 +2,34 @@
 // and every generated picture has its "-hd" twin at twice that.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
 #include "engine/files/files.h"
 #include "engine/render/texture.h"
+#include "resource_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 fs::path source_dir() { return MIVOKA_SOURCE_DIR; }
-fs::path resources() { return engine::files::resource_dir(); }
+using assets_test::overrides;
+using assets_test::resources;
 
-// The files a person put in assets/: they may have any size.
-std::set<std::string> overrides() {
-  std::set<std::string> out;
-  auto j = engine::files::read_json(resources() / ".overrides.json");
-  if (j && j->is_object())
-    for (const auto& [rel, _] : j->items()) out.insert(rel);
-  return out;
+// A number attribute of a tag ("width", "height"); nothing when absent.
+std::optional<double> attribute(const std::string& tag, const std::string& name) {
+  const std::string key = " " + name + "=\"";
+  auto at = tag.find(key);
+  if (at == std::string::npos) return std::nullopt;
+  try {
+    return std::stod(tag.substr(at + key.size()));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 // The width and height attributes of an SVG's root element.
@@ -33,15 +38,13 @@ std::optional<std::pair<int, int>> svg_size(const fs::path& svg) {
   std::stringstream ss;
   ss << f.rdbuf();
   const std::string text = ss.str();
-  std::smatch root;
-  if (!std::regex_search(text, root, std::regex("<svg[^>]*>"))) return std::nullopt;
-  const std::string tag = root.str();
-  std::smatch w, h;
-  if (!std::regex_search(tag, w, std::regex("\\swidth=\"([0-9.]+)")) ||
-      !std::regex_search(tag, h, std::regex("\\sheight=\"([0-9.]+)")))
-    return std::nullopt;
-  return std::make_pair(static_cast<int>(std::ceil(std::stod(w[1]))),
-                        static_cast<int>(std::ceil(std::stod(h[1]))));
+  auto open = text.find("<svg");
+  auto close = open == std::string::npos ? open : text.find('>', open);
+  if (close == std::string::npos) return std::nullopt;
+  const std::string tag = text.substr(open, close - open);
+  auto w = attribute(tag, "width"), h = attribute(tag, "height");
+  if (!w || !h) return std::nullopt;
+  return std::make_pair(static_cast<int>(std::ceil(*w)), static_cast<int>(std::ceil(*h)));
 }
 
 std::string hd_of(const std::string& rel) { return rel.substr(0, rel.size() - 4) + "-hd.png"; }

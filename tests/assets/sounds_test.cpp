@@ -22,22 +22,15 @@
 
 #include "engine/audio/backend.h"
 #include "engine/files/files.h"
+#include "resource_folder.h"
 #include "support/test_env.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path resources() { return engine::files::resource_dir(); }
-
-// The files a person put in assets/: they may be as loud and as long as they like.
-std::set<std::string> overrides() {
-  std::set<std::string> out;
-  auto j = engine::files::read_json(resources() / ".overrides.json");
-  if (j && j->is_object())
-    for (const auto& [rel, _] : j->items()) out.insert(rel);
-  return out;
-}
+using assets_test::overrides;
+using assets_test::resources;
 
 // Every sound file the game plays: the catalogue, the button click and the music.
 std::vector<std::string> game_sounds() {

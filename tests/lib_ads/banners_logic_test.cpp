@@ -62,6 +62,7 @@ TEST(AdsBannerPolicy, ScenesDecideAndEachSwitchLogsOnce) {
   ASSERT_EQ(env.banner_events().size(), 1u);
   EXPECT_EQ(env.banner_events()[0].second,
             (json{{"time", 4}, {"time_string", "<5"}, {"reason", "Show scene menu"}}));
+  EXPECT_TRUE(env.banner_events()[0].second["time"].is_number_integer()) << "whole seconds";
   env.advance(5000);
   env.go("scene_game");
   EXPECT_EQ(env.calls, (std::vector<std::string>{"hide", "show"}));

@@ -1,7 +1,7 @@
 // The bookkeeping file "lib_ads_data.json".
 #include <gtest/gtest.h>
 
-#include "ads_env.h"
+#include "waterfall_env.h"
 
 TEST(AdsBookkeeping, LoadingTheFile) {
   struct Case {
@@ -50,8 +50,18 @@ TEST(AdsBookkeeping, SetAndGetWriteThroughToTheFile) {
   EXPECT_EQ(c->data, before);
 }
 
-TEST(AdsBookkeeping, RewardedNamesMayNotTakeTheFilesOwnKeys) {
-  for (const char* k : {"last_update", "last_suspend", "ads_counter"})
-    EXPECT_TRUE(lib_ads::LibAdsV2::is_fixed_data_key(k)) << k;
-  EXPECT_FALSE(lib_ads::LibAdsV2::is_fixed_data_key("shop_reward"));
+TEST(AdsBookkeeping, RewardedViewsAreNotRecordedUnderTheFilesOwnKeys) {
+  WaterfallEnv env;
+  auto& c = env.start(json::array({WaterfallEnv::h("admob", "rewarded_video", 1)}));
+  env.open_unit("video");
+  c.set_data("ads_counter", {{"cnt", 3}});
+  const json before = *env.doc_file(lib_ads::kDataFile);
+  for (const char* name : {"last_update", "last_suspend", "ads_counter"}) env.play_video(name);
+  EXPECT_EQ(env.shows.size(), 3u) << "the videos still play";
+  json after = *env.doc_file(lib_ads::kDataFile);
+  EXPECT_EQ(after["last_update"], before["last_update"]);
+  EXPECT_FALSE(after.contains("last_suspend"));
+  EXPECT_EQ(after["ads_counter"]["cnt"], 6) << "still the count, now of three more displays";
+  env.play_video("shop_reward");
+  EXPECT_EQ((*env.doc_file(lib_ads::kDataFile))["shop_reward"].size(), 1u);
 }

@@ -2,6 +2,8 @@
 // positions, and the whole road of one ad from the preload to the game's "interstitialClose".
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "waterfall_env.h"
 
 namespace {
@@ -89,16 +91,9 @@ TEST(AdsInterstitial, ShowRefusalsAndForcedShow) {
 
 TEST(AdsInterstitial, EveryNetworkFillingShowsEachOncePerPass) {
   WaterfallEnv env;
-  auto& c = env.start(three({{"s", 1}}));
+  env.start(three({{"s", 1}}));
   env.open_unit("interstitial");
-  for (int round = 0; round < 2; ++round) {
-    for (int i = 0; i < 3; ++i) {
-      env.shift(61);
-      ASSERT_TRUE(c.show_interstitial("change_scene")) << round << " " << i;
-      env.display_and_close();
-      env.advance(2100);  // the walk 1 s after the close; a pass at its end resets, 1 s more
-    }
-  }
+  env.show_interstitials(6);
   EXPECT_EQ(env.shows, (std::vector<std::string>{"admob1", "kidoz2", "unityads3", "admob1",
                                                  "kidoz2", "unityads3"}));
 }
@@ -137,15 +132,10 @@ TEST(AdsInterstitial, HouseAdsStandAtTheirPositions) {
                               WaterfallEnv::h("admob", "interstitial", 2, {{"s", 1}}),
                               WaterfallEnv::h("mivoka", "interstitial", 3, {{"s", 1}}),
                               WaterfallEnv::h("kidoz", "interstitial", 4, {{"s", 1}})});
-    auto& c = env.start(hooks);
+    env.start(hooks);
     if (k.second_fails) env.net("admob").fill = false;
     env.open_unit("interstitial");
-    for (size_t i = 0; i < k.shown.size(); ++i) {
-      env.shift(61);
-      ASSERT_TRUE(c.show_interstitial("change_scene")) << i;
-      env.display_and_close();
-      env.advance(2100);
-    }
+    env.show_interstitials(k.shown.size());
     EXPECT_EQ(env.shows, k.shown);
   }
 }
@@ -186,4 +176,58 @@ TEST(AdsInterstitial, RoadOfOneAdFromPreloadToClose) {
   EXPECT_EQ(env.net("admob").loads, 2);
   EXPECT_TRUE(c.is_interstitial_available());
   EXPECT_EQ(env.analytics.front().first, "ads_displayed_01");
+}
+
+TEST(AdsInterstitial, AnAllowedShowStampsItsTimeSoTheNextWaitsTheMinimum) {
+  WaterfallEnv env;
+  auto& c = env.start(three({{"s", 1}}));
+  env.open_unit("interstitial");
+  ASSERT_TRUE(c.show_interstitial("change_scene"));
+  EXPECT_TRUE(c.was_tried_before);
+  EXPECT_EQ(env.doc_file(lib_ads::kDataFile)->value("last_suspend", 0.0), std::floor(env.now()));
+  env.display_and_close();
+  env.advance(2100);
+  ASSERT_TRUE(c.is_interstitial_available());
+  env.shift(10);  // 12 s after the close: the time rule refuses
+  EXPECT_FALSE(c.show_interstitial("change_scene"));
+  env.shift(49);
+  EXPECT_TRUE(c.show_interstitial("change_scene"));
+  EXPECT_EQ(env.shows, (std::vector<std::string>{"admob1", "kidoz2"}));
+}
+
+TEST(AdsInterstitial, SameProviderRuleFollowsTheHouseAdSwitch) {
+  struct Case {
+    bool house_rule;
+    std::vector<std::string> shown;
+  };
+  for (const Case& k : {Case{true, {"admob1", "admob2", "kidoz3"}},
+                        Case{false, {"admob1", "kidoz3", "admob2"}}}) {
+    SCOPED_TRACE(k.house_rule);
+    WaterfallEnv env;
+    auto& c = env.start(json::array(
+        {WaterfallEnv::h("admob", "interstitial", 1, {{"s", 1}, {"fpe", 1}}),
+         WaterfallEnv::h("admob", "interstitial", 2, {{"s", 1}, {"fpe", 1}}),
+         WaterfallEnv::h("kidoz", "interstitial", 3, {{"s", 1}})}));
+    c.set_xp_counted_mode(k.house_rule);
+    env.open_unit("interstitial");
+    env.show_interstitials(k.shown.size());
+    EXPECT_EQ(env.shows, k.shown);
+  }
+}
+
+TEST(AdsInterstitial, HooksShareACountOnlyWithAMidOfTheSameValueAndKind) {
+  WaterfallEnv env;
+  auto& c = env.start(json::array({WaterfallEnv::h("admob", "interstitial", 1, {{"s", 1}, {"mid", 7}}),
+                                   WaterfallEnv::h("kidoz", "interstitial", 2, {{"s", 1}, {"mid", 7}}),
+                                   WaterfallEnv::h("unityads", "interstitial", 3, {{"s", 1}, {"mid", "7"}})}));
+  env.open_unit("interstitial");
+  ASSERT_TRUE(c.show_interstitial("change_scene"));
+  const auto& hooks = c.road_map["interstitial"].hooks;
+  EXPECT_EQ(hooks[1].value("displayed", 0), 1);
+  EXPECT_EQ(hooks[2].value("displayed", 0), 0);
+  env.display_and_close();
+  env.advance(2100);
+  env.shift(61);
+  ASSERT_TRUE(c.show_interstitial("change_scene"));
+  EXPECT_EQ(env.shows, (std::vector<std::string>{"admob1", "unityads3"}));
 }

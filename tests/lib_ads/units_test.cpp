@@ -158,6 +158,20 @@ TEST(AdsRewarded, ShowRecordsTheViewAndEventsReachTheGame) {
   EXPECT_EQ(c.is_video_ready("").second, "missing_check_function");
 }
 
+TEST(AdsRewarded, SameProviderRuleHoldsWhateverTheHouseAdSwitch) {
+  for (bool house_rule : {true, false}) {
+    SCOPED_TRACE(house_rule);
+    WaterfallEnv env;
+    auto& c = env.start(json::array({WaterfallEnv::h("admob", "rewarded_video", 1, {{"fpe", 1}}),
+                                     WaterfallEnv::h("admob", "rewarded_video", 2, {{"fpe", 1}}),
+                                     WaterfallEnv::h("kidoz", "rewarded_video", 3)}));
+    c.set_xp_counted_mode(house_rule);
+    env.open_unit("video");
+    for (int i = 0; i < 3; ++i) env.play_video();
+    EXPECT_EQ(env.shows, (std::vector<std::string>{"admob1", "kidoz3", "admob2"}));
+  }
+}
+
 TEST(AdsPanel, FlagsDecideWhetherAShowGoesAhead) {
   WaterfallEnv env;
   auto& c = env.start(json::array({WaterfallEnv::h("kidoz", "panel", 1)}));
@@ -204,7 +218,9 @@ TEST(AdsEvents, MilestonesCountAcrossRestarts) {
   c.restart_ads();
   env.advance(1000);
   env.net("admob").send("interstitial_event", "displayed");
-  EXPECT_EQ((*env.doc_file(lib_ads::kDataFile))["ads_counter"]["cnt"], 21);
+  const json cnt = (*env.doc_file(lib_ads::kDataFile))["ads_counter"]["cnt"];
+  EXPECT_EQ(cnt, 21);
+  EXPECT_TRUE(cnt.is_number_integer()) << "a count is written whole";
   EXPECT_EQ(env.analytics.size(), 4u);
 }
 

@@ -131,6 +131,30 @@ struct WaterfallEnv : AdsEnv {
         return;
       }
   }
+  // Shows n interstitials one after the other, each past the minimum time since the last, each
+  // closed and followed by the walk that loads the next.
+  void show_interstitials(size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      shift(61);
+      ASSERT_TRUE(c->show_interstitial("change_scene")) << "show " << i;
+      display_and_close();
+      advance(2100);  // the walk 1 s after the close; a pass at its end resets, 1 s more
+    }
+  }
+  // Shows the loaded rewarded video under a name, plays it to its end and lets the walk load
+  // the next one.
+  void play_video(const std::string& hook_name = "") {
+    size_t before = shows.size();
+    c->show_video(hook_name);
+    ASSERT_EQ(shows.size(), before + 1) << "no video was loaded";
+    for (auto& [p, s] : nets)
+      if (shows.back().rfind(p, 0) == 0) {
+        s->send("video_event", "displayed");
+        s->send("video_event", "playback_ended", true);
+        s->send("video_event", "closed");
+      }
+    advance(500);
+  }
   int total_loads() const {
     int n = 0;
     for (auto& [p, s] : nets) n += s->loads;

@@ -25,3 +25,36 @@ TEST(CommandLine, FlavourDeviceAndDebugOptions) {
             "minigame_fish");
   EXPECT_NE(runtime::parse_command_line({"--start-scene="}).error, "");
 }
+
+TEST(CommandLine, SettingOverridesTakeJsonForKeysOfTheTable) {
+  auto c = runtime::parse_command_line({"--setting", R"(ads_server_host="127.0.0.1:8765")",
+                                        "--setting=network_mode=\"http://\"", "--setting",
+                                        "ads_offset=1", "--setting", "ads_offset=50"});
+  ASSERT_EQ(c.error, "");
+  EXPECT_EQ(c.start.setting_overrides,
+            (nlohmann::json{{"ads_server_host", "127.0.0.1:8765"},
+                            {"network_mode", "http://"},
+                            {"ads_offset", 50}}));
+  // The flavour decides which keys the table has, wherever it stands on the line.
+  EXPECT_EQ(runtime::parse_command_line({"--setting", "admob_mediation=true", "--flavour", "play"})
+                .error,
+            "");
+
+  struct Bad {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Bad bad[] = {
+      {{"--setting", "network_mode=http://"}, "not JSON"},
+      {{"--setting", "ads_server_host=\"unclosed"}, "not JSON"},
+      {{"--setting", "no_such_key=1"}, "has no such key"},
+      {{"--flavour", "amazon", "--setting", "admob_mediation=true"}, "has no such key"},
+      {{"--setting", "=1"}, "KEY=JSON"},
+      {{"--setting", "ads_server_host"}, "KEY=JSON"},
+  };
+  for (const auto& b : bad) {
+    auto e = runtime::parse_command_line(b.args).error;
+    EXPECT_NE(e.find(b.says), std::string::npos) << b.args.back() << ": " << e;
+  }
+  EXPECT_NE(runtime::usage().find("--setting KEY=JSON"), std::string::npos);
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/device/device.h"
 #include "engine/display/display.h"
 #include "runtime/console.h"
 #include "runtime/lib_overlay.h"
@@ -69,4 +72,34 @@ TEST(Letterbox, BarsDrawnOnTheirLayer) {
   EXPECT_NEAR(b.x_max, -112, 1e-9);
   EXPECT_NEAR(b.x_min, -133.5, 1e-9);
   EXPECT_EQ(runtime::utils::getSuffix().suffix, "");
+}
+
+TEST(Console, SystemInformationComesFromThePlatform) {
+  struct Case {
+    const char* platform;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"android",
+       {"> platformName: Android", "> androidAppPackageName: com.mivoka.quintaro",
+        "> androidDisplayDensityName: xhdpi", "> iosIdentifierForVendor: nil",
+        "> targetAppStore: google", "> model: desktop", "> appVersionString: 1.43"}},
+      {"ios",
+       {"> platformName: iPhone OS", "> androidAppPackageName: nil",
+        "> iosAdvertisingTrackingEnabled: false", "> targetAppStore: apple"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.platform);
+    RuntimeEnv env;
+    engine::device::apply_option("--platform", k.platform);
+    console::start({{"height", 10000}});
+    console::info();
+    std::vector<std::string> printed;
+    for (const auto& l : console::lines()) printed.push_back(l.text);
+    ASSERT_EQ(printed.size(), 28u);
+    EXPECT_EQ(printed.front(), "> -- SYS INFO ---------------------------------------------");
+    for (const auto& want : k.lines)
+      EXPECT_NE(std::find(printed.begin(), printed.end(), want), printed.end()) << want;
+    engine::device::apply_option("--platform", "android");
+  }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 
 #include "engine/display/display.h"
 #include "runtime/utils.h"
@@ -98,4 +99,25 @@ TEST(DebugTools, MemoryLineAndCoordsOnlyInDebug) {
   ended.phase = engine::TouchPhase::Ended;
   EXPECT_TRUE(box->dispatch_touch(ended));
   EXPECT_TRUE(env.logged("coords: x = 30, y = 10"));
+}
+
+TEST(DebugTools, TimerListShowsEachRunningTimersFields) {
+  RuntimeEnv env;
+  engine::engine().timers().schedule(500, [](engine::TimerEvent&) {}, 3, "shop_tag", "shop_timer");
+  engine::engine().advance(600);
+  env.log.clear();
+  utils::list_timers();
+  auto at = std::find_if(env.log.begin(), env.log.end(),
+                         [](const std::string& l) { return l == "label: shop_timer"; });
+  ASSERT_NE(at, env.log.end());
+  ASSERT_GE(at - env.log.begin(), 1);
+  EXPECT_EQ(at[-1].rfind("[", 0), 0u) << "its position and identity first: " << at[-1];
+  EXPECT_NE(at[-1].find("] timer #"), std::string::npos) << at[-1];
+  std::vector<std::string> fields(at, at + 7);
+  ASSERT_EQ(fields[3].rfind("remaining: ", 0), 0u) << fields[3];
+  EXPECT_NEAR(std::stod(fields[3].substr(11)), 400, 20);  // to the next firing
+  fields.erase(fields.begin() + 3);
+  EXPECT_EQ(fields, (std::vector<std::string>{"label: shop_timer", "tag: shop_tag", "delay: 500",
+                                              "iterations: 3", "count: 1", "paused: false"}));
+  EXPECT_EQ(at[7], std::string(41, '-'));
 }

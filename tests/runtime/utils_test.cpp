@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/log.h"
+#include "engine/device/device.h"
 #include "engine/plugins/plugins.h"
 #include "runtime/console.h"
 #include "runtime/utils.h"
@@ -121,8 +124,6 @@ TEST(Utils, ErrorHandlerSwallowsInReleaseAndTenInDebug) {
     RuntimeEnv env("play", debug);
     PluginJournal j;
     utils::state().firebase = j.fn();
-    int exits = 0;
-    utils::state().request_exit = [&] { ++exits; };
     utils::handleErrors();
     ASSERT_TRUE(runtime::console::running_or_made());
     EXPECT_EQ(runtime::console::settings().font_size, 6);
@@ -130,13 +131,17 @@ TEST(Utils, ErrorHandlerSwallowsInReleaseAndTenInDebug) {
       engine::guarded("timer callback", [] { throw std::runtime_error("broken"); });
     ASSERT_EQ(j.calls.size(), 12u);
     EXPECT_EQ(j.calls[0].second[0], "errorMessage: broken stackTrace: timer callback");
-    // Debug builds let the eleventh and later errors through; release builds none.
-    EXPECT_EQ(exits, debug ? 2 : 0) << debug;
+    // Debug builds leave the eleventh and later errors to the platform, which reports them and
+    // goes on; release builds swallow every one.
+    const auto reported = std::count_if(env.log.begin(), env.log.end(), [](const std::string& l) {
+      return l.find("ERROR [timer callback]: broken") != std::string::npos;
+    });
+    EXPECT_EQ(reported, debug ? 2 : 0) << debug;
+    EXPECT_FALSE(engine::device::exit_requested());
     if (debug) {
       auto& lines = runtime::console::lines();
       ASSERT_FALSE(lines.empty());
       EXPECT_EQ(lines.back().color, (std::array<double, 3>{1, 0, 0}));
-      EXPECT_TRUE(env.logged("unhandled error ends the run"));
     } else {
       EXPECT_TRUE(runtime::console::lines().empty());
     }

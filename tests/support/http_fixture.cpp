@@ -22,6 +22,7 @@ struct HttpFixture::Impl {
   void handle(const httplib::Request& req, httplib::Response& res) {
     HttpHit hit;
     hit.path = req.path;
+    hit.target = req.target;
     for (auto& [k, v] : req.params) hit.query[k] = v;
     for (auto& [k, v] : req.headers) hit.headers[k] = v;
     std::function<HttpReply(const HttpHit&)> fn;

@@ -28,6 +28,7 @@ struct HttpReply {
 // What the server was asked (one entry per request, in arrival order).
 struct HttpHit {
   std::string path;                            // without the query
+  std::string target;                          // the path and query as sent
   std::map<std::string, std::string> query;    // decoded query values
   std::map<std::string, std::string> headers;  // request headers
 };

@@ -180,6 +180,3 @@ def render_svg_text(text, png, source):
         produce(target, lambda tmp: call([rsvg, "-f", "png", "-z", zoom, "-o", str(tmp)], source,
                                          stdin=data))
 
-
-def relpath(path, base):
-    return Path(path).resolve().relative_to(Path(base).resolve()).as_posix()

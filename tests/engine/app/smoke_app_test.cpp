@@ -8,30 +8,70 @@
 #include "engine/input/input.h"
 #include "engine/render/texture.h"
 #include "runtime/app_main.h"
+#include "support/http_fixture.h"
 #include "support/test_env.h"
 
 namespace {
+
+// Runs the app as its command line would, headless with a documents folder of its own, plus
+// these options; its exit code.
+int run_headless(const testenv::Fresh& env, const std::vector<std::string>& options) {
+  std::vector<std::string> args = {"mivoka_market", "--headless", "--documents",
+                                   (env.docs / "app").string()};
+  args.insert(args.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  return runtime::app_main(static_cast<int>(argv.size()), argv.data());
+}
+
+// The colours of every step-th pixel of a 480 x 320 picture.
+std::set<uint32_t> colours_of(const std::filesystem::path& picture, size_t step) {
+  std::set<uint32_t> colours;
+  auto px = engine::render::load_pixels(picture);
+  EXPECT_TRUE(px);
+  if (!px) return colours;
+  EXPECT_EQ(px->width, 480);
+  EXPECT_EQ(px->height, 320);
+  for (size_t i = 0; i + 3 < px->rgba.size(); i += 4 * step)
+    colours.insert(px->rgba[i] | px->rgba[i + 1] << 8 | px->rgba[i + 2] << 16);
+  return colours;
+}
 
 TEST(SmokeApp, HeadlessSixtyFramesWriteAScreenshotThatIsNotBlank) {
   if (!engine::app::gl_available()) GTEST_SKIP() << "no GL ES context here";
   testenv::Fresh env;
   auto shot = testenv::output_dir() / "smoke_app.png";
   std::filesystem::remove(shot);
-  std::string docs = (env.docs / "app").string();
-  std::vector<std::string> args = {"mivoka_market", "--headless", "--frames", "60",
-                                   "--screenshot",  shot.string(), "--size", "480x320",
-                                   "--documents",   docs};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  ASSERT_EQ(runtime::app_main(static_cast<int>(argv.size()), argv.data()), 0);
-  auto px = engine::render::load_pixels(shot);
-  ASSERT_TRUE(px);
-  EXPECT_EQ(px->width, 480);
-  EXPECT_EQ(px->height, 320);
-  std::set<uint32_t> colours;
-  for (size_t i = 0; i + 3 < px->rgba.size(); i += 4 * 97)
-    colours.insert(px->rgba[i] | px->rgba[i + 1] << 8 | px->rgba[i + 2] << 16);
-  EXPECT_GT(colours.size(), 3u);
+  ASSERT_EQ(run_headless(env, {"--frames", "60", "--screenshot", shot.string(), "--size", "480x320"}), 0);
+  EXPECT_GT(colours_of(shot, 97).size(), 3u);
+}
+
+TEST(SmokeApp, NothingIsDrawnBeforeTheTitleScene) {
+  if (!engine::app::gl_available()) GTEST_SKIP() << "no GL ES context here";
+  testenv::Fresh env;
+  auto shot = testenv::output_dir() / "smoke_app_first_frames.png";
+  std::filesystem::remove(shot);
+  // Five frames are well before the second half of the start, which brings the title scene.
+  ASSERT_EQ(run_headless(env, {"--frames", "5", "--screenshot", shot.string(), "--size", "480x320"}), 0);
+  EXPECT_EQ(colours_of(shot, 1).size(), 1u);
+}
+
+TEST(SmokeApp, SettingOverridesPointTheAdSettingsRequestAtALoopbackServer) {
+  if (!engine::app::gl_available()) GTEST_SKIP() << "no GL ES context here";
+  testenv::Fresh env;
+  testenv::HttpFixture server;
+  server.route("/ads/get_settings_v3.php", testenv::HttpReply{.status = 200, .body = "{}"});
+  ASSERT_EQ(run_headless(env, {"--frames", "300", "--setting",
+                               "ads_server_host=\"" + server.host() + "\"", "--setting",
+                               R"(network_mode="http://")"}),
+            0);
+  ASSERT_TRUE(testenv::pump_until([&] { return server.hit_count("/ads/get_settings_v3.php") > 0; }));
+  auto hits = server.hits();
+  ASSERT_EQ(hits.size(), 1u);
+  // The built-in settings document's version, the device's versions and API level, no coppa.
+  EXPECT_EQ(hits[0].target,
+            "/ads/get_settings_v3.php?app=quintaro&store=play&version=4&app_version=1.43"
+            "&app_version_string=1.43&build=2026.1&api=30&as=0");
 }
 
 TEST(SmokeApp, WindowEventsReachTheInputLayerAndCloseEndsTheLoop) {

@@ -157,7 +157,12 @@ TEST(DevicePictures, CaptureAndSaveGoThroughTheRendererHooks) {
             return std::any_cast<int>(obj) == 7 && engine::files::write_file(f, "OBJ");
           },
       .texture_kb = [] { return 128.0; },
+      .max_texture_size = [] { return 4096; },
+      .max_texture_units = [] { return 8; },
   });
+  EXPECT_EQ(device::system_info("maxTextureSize"), "4096");
+  EXPECT_EQ(device::system_info("maxTextureUnits"), "8");
+  EXPECT_EQ(device::system_info("textureMemoryUsed"), "131072");
   auto first = device::capture_screen();
   auto second = device::capture_screen();
   ASSERT_TRUE(first && second);

@@ -67,13 +67,20 @@ TEST(MedalStore, CountsThatDoNotFitReadAsNoneAndCountingNeverOverflows) {
   }
 }
 
-TEST(MedalStore, AnUnreadableFileIsSetAsideAndCountingGoesOn) {
-  testenv::Fresh env;
-  auto file = env.docs / lm::kDataFile;
-  std::ofstream(file) << "{ not json";
-  lm::add_score("minigame_fish");
-  EXPECT_TRUE(std::filesystem::exists(env.docs / "minigames_data.json.bad"));
-  EXPECT_EQ(read_file(file)["minigame_fish"]["cnt"], 1);
+TEST(MedalStore, AnUnreadableFileIsSetAsideAnEmptyListIsEmptyAndCountingGoesOn) {
+  struct Case {
+    const char* content;
+    bool set_aside;
+  };
+  for (const Case& k : {Case{"{ not json", true}, Case{"[1, 2]", true}, Case{"[]", false}}) {
+    SCOPED_TRACE(k.content);
+    testenv::Fresh env;
+    auto file = env.docs / lm::kDataFile;
+    std::ofstream(file) << k.content;
+    lm::add_score("minigame_fish");
+    EXPECT_EQ(std::filesystem::exists(env.docs / "minigames_data.json.bad"), k.set_aside);
+    EXPECT_EQ(read_file(file), json({{"minigame_fish", {{"cnt", 1}}}}));
+  }
 }
 
 TEST(MedalStore, TierOfACountGivesItsMedalImageAndTheBarTotal) {

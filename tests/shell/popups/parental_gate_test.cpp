@@ -131,6 +131,41 @@ TEST_F(GateTest, OneDialogAtATimeAndTheBackKeyClosesWithoutCallbacks) {
   EXPECT_TRUE(dialog());
 }
 
+TEST(ParentalGateKeys, OnlyAndroidsBackKeyOrTheSimulatorsQCloses) {
+  struct Case {
+    const char* platform;
+    bool simulator;
+    const char* key;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"Android", false, "back", true},  {"WinPhone", false, "back", false},
+      {"iPhone OS", false, "back", false}, {"Android", true, "q", true},
+      {"Android", false, "q", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.platform) + " " + k.key);
+    ShellEnv env("play", false);
+    env.settings()["parental_gate"] = true;
+    auto& start = runtime::start_state().options.env;
+    start.platform_name = k.platform;
+    start.simulator = k.simulator;
+    show_dialog({});
+    env.h.press(k.key);
+    EXPECT_EQ(!open_dialog(), k.closes);
+  }
+}
+
+TEST(ParentalGateLayout, TheFogCoversTheVisibleScreenAndTwentyUnitsMoreAcross) {
+  ShellEnv env("play", false);
+  env.settings()["parental_gate"] = true;
+  show_dialog({});
+  auto fog = env.find("fog");
+  ASSERT_TRUE(fog);
+  EXPECT_DOUBLE_EQ(fog->width(), engine::screen().actual_content_width + 20);
+  EXPECT_DOUBLE_EQ(fog->height(), engine::screen().actual_content_height);
+}
+
 TEST(ParentalGateOff, PassesAtOnceInsideTheCall) {
   ShellEnv env("play", false);
   int success = 0;

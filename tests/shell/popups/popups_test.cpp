@@ -376,3 +376,121 @@ TEST(OwnButton, ToggleFlipsOnlyOnAReleaseInsideAndADisabledButtonLetsTouchesPass
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OwnButton, IconsInEveryFormTheLabelsOptionsAndParamsOnTheButton) {
+  using namespace shell::lib_popups;
+  const json def1 = {{"image", "images/popups/ic_a.png"}, {"width", 20}, {"height", 10}};
+  const json def2 = {{"image", "images/popups/ic_b.png"}, {"width", 8}, {"height", 8}, {"x", 30}};
+  struct Case {
+    const char* name;
+    json icon;
+    std::vector<std::string> items;
+    double first_icon_width;
+  };
+  const Case cases[] = {
+      {"a path", "images/popups/ic.png", {"ic_default", "ic_over"}, 16},
+      {"one definition", def1, {"ic_default", "ic_over"}, 20},
+      {"a list", json::array({def1, def2}), {"ic_default_1", "ic_default_2", "ic_over_1", "ic_over_2"}, 20},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ShellEnv env;
+    OwnButtonOptions o;
+    o.defaultFile = "images/popups/b.png";
+    o.width = 60;
+    o.height = 40;
+    o.icon_width = 16;
+    o.label = "Go";
+    o.align_icon = "right";
+    o.default_icon = k.icon;
+    auto b = new_button(o);
+    for (const auto& n : k.items) EXPECT_TRUE(b->item(n)) << n;
+    auto icon = b->item(k.items.front());
+    ASSERT_TRUE(icon);
+    EXPECT_DOUBLE_EQ(icon->width(), k.first_icon_width);
+    // Aligned to the right of the label: the label right of the centre, the icon left of it.
+    EXPECT_GT(b->item("default_label")->x(), 0);
+    EXPECT_LT(icon->x(), 0);
+    EXPECT_DOUBLE_EQ(b->item(k.items[k.items.size() / 2])->x(), icon->x()) << "the over icon";
+  }
+
+  ShellEnv env;
+  OwnButtonOptions o;
+  o.defaultFile = "images/popups/b.png";
+  o.label = "Left";
+  o.label_align = engine::TextAlign::Left;
+  o.label_anchor_x = 0;
+  o.label_anchor_y = 1;
+  o.params = {{"alpha", 0.5}, {"kind", "shop"}};
+  o.data = {{"kind", "data"}, {"n", 1}};
+  auto b = new_button(o);
+  auto label = std::dynamic_pointer_cast<engine::Text>(b->item("over_label"));
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->style().align, engine::TextAlign::Left);
+  EXPECT_EQ(label->anchor_x(), 0);
+  EXPECT_EQ(label->anchor_y(), 1);
+  EXPECT_DOUBLE_EQ(b->alpha(), 0.5);
+  EXPECT_EQ(b->data, (json{{"kind", "shop"}, {"n", 1}})) << "params come after data";
+}
+
+TEST(ToggleFromPushButton, FlipsOnAnEndInsideKeepsOnAnEndOutsideAndSwallowsWhileDisabled) {
+  using namespace shell::lib_popups;
+  ShellEnv env;
+  int pressed = 0, released = 0, below = 0;
+  auto under = engine::display::new_rect(nullptr, 240, 160, 200, 200);
+  under->add_touch_listener([&](const engine::TouchEvent&) { return ++below, true; });
+  engine::ButtonDef d;
+  d.width = 60;
+  d.height = 40;
+  d.x = 240;
+  d.y = 160;
+  d.on_press = [&](const engine::TouchEvent&) { ++pressed; };
+  d.on_release = [&](const engine::TouchEvent&) { ++released; };
+  auto push = engine::new_button(nullptr, d);
+  EXPECT_FALSE(create_toggle_button(nullptr));
+  auto t = create_toggle_button(push);
+  EXPECT_FALSE(t->get_toggle_state());
+
+  engine::input().touch(engine::TouchPhase::Began, 0, 240, 160);
+  EXPECT_TRUE(push->is_pressed()) << "the look after the flip";
+  engine::input().touch(engine::TouchPhase::Ended, 0, 240, 160);
+  EXPECT_TRUE(t->get_toggle_state());
+  EXPECT_TRUE(push->is_pressed()) << "over is on";
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(released, 1);
+
+  env.h.drag({{240, 160}, {400, 300}}, 50);  // released outside: stays on, no release
+  EXPECT_TRUE(t->get_toggle_state());
+  EXPECT_TRUE(push->is_pressed());
+  EXPECT_EQ(released, 1);
+  engine::input().touch(engine::TouchPhase::Began, 0, 240, 160);
+  engine::input().touch(engine::TouchPhase::Cancelled, 0, 240, 160);  // an end inside flips
+  EXPECT_FALSE(t->get_toggle_state());
+  EXPECT_EQ(released, 2);
+  EXPECT_EQ(below, 0);
+
+  push->set_enabled(false);
+  env.h.tap(240, 160);
+  EXPECT_FALSE(t->get_toggle_state());
+  EXPECT_EQ(below, 0) << "swallowed";
+  EXPECT_EQ(pressed, 3);
+
+  // With only an event callback it hears every phase, a release outside as "cancelled".
+  std::vector<engine::TouchPhase> heard;
+  engine::ButtonDef e;
+  e.width = 60;
+  e.height = 40;
+  e.x = 100;
+  e.y = 100;
+  e.on_event = [&](const engine::TouchEvent& ev) { heard.push_back(ev.phase); };
+  auto only_event = create_toggle_button(engine::new_button(nullptr, e));
+  engine::input().touch(engine::TouchPhase::Began, 1, 100, 100);
+  engine::input().touch(engine::TouchPhase::Ended, 1, 300, 300);
+  EXPECT_EQ(heard, (std::vector<engine::TouchPhase>{engine::TouchPhase::Began,
+                                                     engine::TouchPhase::Cancelled}));
+  EXPECT_FALSE(only_event->get_toggle_state());
+}
+
+}  // namespace
