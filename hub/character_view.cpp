@@ -42,11 +42,7 @@ void osd_notice(const std::string& text, std::array<double, 4> color) {
 }  // namespace
 
 std::shared_ptr<CharacterView> new_character_view(const CharacterViewParams& params) {
-  auto v = runtime::new_object_of<CharacterView>({}, params.group);
-  v->opts = params;
-  v->opts.group = nullptr;  // the parent owns the view now
-  v->create();
-  return v;
+  return build_in_group<CharacterView>(params);
 }
 
 void CharacterView::create() {

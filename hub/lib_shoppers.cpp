@@ -220,11 +220,7 @@ std::string animation_file(std::string_view kind, std::string_view view, std::st
 // ---- speech bubble ---------------------------------------------------------------------------
 
 std::shared_ptr<SpeechBubble> new_speech_bubble(const SpeechBubbleParams& params) {
-  auto b = runtime::new_object_of<SpeechBubble>({}, params.group);
-  b->opts = params;
-  b->opts.group = nullptr;  // the parent owns the bubble now
-  b->create();
-  return b;
+  return build_in_group<SpeechBubble>(params);
 }
 
 void SpeechBubble::create() {

@@ -92,6 +92,17 @@ std::string animation_prefix(std::string_view kind, std::string_view view);
 // The resource path of one animation's file.
 std::string animation_file(std::string_view kind, std::string_view view, std::string_view name);
 
+// Makes a T in params.group, keeps the parameters without that reference (the parent owns the
+// object now) and calls its create(): the builders of the bubble, the view and the character.
+template <class T, class P>
+std::shared_ptr<T> build_in_group(const P& params) {
+  auto obj = runtime::new_object_of<T>({}, params.group);
+  obj->opts = params;
+  obj->opts.group = nullptr;
+  obj->create();
+  return obj;
+}
+
 // ---- speech bubble ---------------------------------------------------------------------------
 
 struct SpeechBubbleParams {
@@ -185,5 +196,110 @@ class CharacterView : public runtime::GameObject {
   void build_placeholder();
 };
 std::shared_ptr<CharacterView> new_character_view(const CharacterViewParams& params);
+
+// ---- character -------------------------------------------------------------------------------
+
+// Outfit indexes into eyes_def, tops_def and bottoms_def (from 1).
+struct OutfitIndexes {
+  std::optional<int> eyes, top, bottom;
+};
+
+struct CharacterParams {
+  int id = 1;                        // 1 to 11, the index into characters_def
+  std::optional<std::string> kind;   // role tag for the owner; "shopper" when absent
+  std::optional<std::string> mode;   // "market": views drawn at 0.75
+  OutfitIndexes skin;                // a missing index is drawn at random
+  std::optional<std::string> mood;   // "normal" when absent
+  std::optional<double> x, y;
+  engine::Group* group = nullptr;    // the parent the character inserts itself into
+  std::optional<std::string> animation;  // carry kind: "basket", "trolley", "none"
+  bool goods = false;                // the basket or trolley starts filled
+  std::optional<int> goods_id;       // filling 1 to 7; drawn when goods and absent
+  std::optional<std::string> start_view;
+  std::optional<int> direction;
+  std::optional<double> speed;       // units per second, read at every walk; not positive: drawn
+};
+
+// Fields the hub's crowd keeps on a shopper.
+struct CrowdFields {
+  std::optional<int> lane;      // shopping lane 1 to 3
+  std::optional<int> minigame;  // the station 1 to 9 it walks to, looks at or asks at
+  bool browsing = false;
+  bool stay_still = false;
+  bool touch_enabled = false;
+  bool success = false;
+};
+
+// A shopper (ids 1 to 10) or the thief (11): up to three body views, an outfit, a carry kind,
+// goods, a mood and a speech bubble; it picks every animation from shopper_animations.
+class Character : public runtime::GameObject {
+ public:
+  using runtime::GameObject::GameObject;
+  CharacterParams opts;
+  int id = 1;
+  const CharacterDef* data = nullptr;
+  std::string kind;
+  bool bad_boy = false;
+  double char_scale = 1;
+  std::optional<OutfitIndexes> skin_params;  // the outfit used, every index set
+  std::string mood = "normal";
+  std::string basket_kind = "none";
+  std::optional<int> goods_id;
+  std::string active_view;
+  int direction = 1;
+  bool is_walking = false;
+  bool random_behaviour = false;
+
+  // Owners' fields. While `state` is "entering" or "leaving" a turn starts no random behaviour.
+  std::string state;
+  CrowdFields crowd;
+  int wave_cnt = 0;  // the cashier's wave counter
+
+  void create();
+  // The view of a name ("front", "side", "back"), or nullptr when the character lacks it.
+  std::shared_ptr<CharacterView> view(std::string_view name) const;
+  // Dresses every view in the parts of these indexes (the thief's top and bottom are fixed).
+  void set_skin(const OutfitIndexes& indexes);
+  // Shows the attachment on the slot of every view, or empties it.
+  void add_attachment(std::string_view slot, const std::optional<std::string>& attachment);
+  // Adds that view once, in a layer of its name.
+  void create_view(const std::string& name);
+  // True: the views whose layer is visible run; false: every view stops.
+  void start(bool running);
+  // Empties every goods slot and removes the trolley shadows.
+  void remove_basket();
+  // Changes the carry kind; goods_id stays as it is.
+  void set_basket(const std::string& carry);
+  // Fills (with the filling given or a drawn one) or empties the basket or trolley.
+  void load_basket(bool goods, std::optional<int> filling = std::nullopt);
+  // A basket's goods in the hand, or on the floor while impatient outside the side view.
+  void fix_basket_slot();
+  // Shows the speech bubble with its pop-in, or hides it.
+  void speak(bool visible);
+  // Shows one view, turns every view, and plays "idle" unless no_idle.
+  void set_view(const std::string& name, std::optional<int> dir = std::nullopt,
+                bool no_idle = false);
+  // An entry of shopper_animations for the action in the view (the shown one by default).
+  std::optional<AnimationEntry> get_animation(std::string_view action,
+                                              std::optional<std::string> view_name = {}) const;
+  // Plays the action on the shown view and queues its follow-up; true when an entry started.
+  // Without an action, or when it has no entry, the shown view's track is cleared.
+  bool play_animation(const std::optional<std::string>& action, AnimCallback callback = {});
+  // Arms (true) or cancels the random animations.
+  void start_random_behaviour(bool on);
+  // Walks to x in the side view, then turns to the end view; without x, stops a walk.
+  void walk_to(std::optional<double> x, std::optional<std::string> end_view = {},
+               std::optional<int> end_direction = {}, AnimCallback callback = {},
+               std::optional<double> y = {}, std::optional<double> scale = {});
+  void set_mood(const std::string& next);
+  // Facial expressions are not drawn: returns at once.
+  void expression(std::string_view, std::string_view, AnimCallback) {}
+  void on_destroy() override;
+
+ private:
+  void finish_walk(std::optional<std::string> end_view, std::optional<int> dir,
+                   AnimCallback callback);
+};
+std::shared_ptr<Character> new_character(const CharacterParams& params);
 
 }  // namespace hub::lib_shoppers

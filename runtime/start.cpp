@@ -8,6 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/particles/particles.h"
 #include "engine/scene/scene.h"
+#include "hub/scene_demo.h"
 #include "runtime/globals.h"
 #include "runtime/lib_overlay.h"
 #include "runtime/lib_particles.h"
@@ -113,6 +114,7 @@ void second_half() {
     minigames::register_minigames();
     shell::scene_game_placeholder::register_scene();
     shell::wire();
+    if (!engine::scenes().has_scene(hub::scene_demo::kSceneName)) hub::scene_demo::register_scene();
     if (!engine::scenes().has_scene("menu"))
       engine::scenes().register_scene("menu", [] { return std::make_shared<EmptyMenu>(); });
     std::string first = "menu";

@@ -81,4 +81,18 @@ inline int64_t next_free_id(const nlohmann::json& table, const char* list) {
   return highest + 1 < kMaxStoredId ? highest + 1 : 1;
 }
 
+// A stored table {"next_id": n, <list>: [{"id": ...}, ...]} as read from its file (nothing when
+// missing or undecodable), repaired: anything but a record is dropped from the list, and
+// next_id is settled by next_free_id.
+inline nlohmann::json settle_id_table(std::optional<nlohmann::json> doc, const char* list) {
+  nlohmann::json table = doc && doc->is_object() ? std::move(*doc) : nlohmann::json::object();
+  nlohmann::json kept = nlohmann::json::array();
+  if (auto l = table.find(list); l != table.end() && l->is_array())
+    for (auto& e : *l)
+      if (e.is_object()) kept.push_back(std::move(e));
+  table[list] = std::move(kept);
+  table["next_id"] = next_free_id(table, list);
+  return table;
+}
+
 }  // namespace engine

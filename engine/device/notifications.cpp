@@ -15,16 +15,9 @@ std::filesystem::path file() { return files::documents_dir() / kLocalNotificatio
 // The file's record: {"next_id": n, "badge": b, "pending": [...]}, repaired when damaged: an
 // entry that is not a record is dropped, a next id that does not fit follows the highest id.
 json load() {
-  auto doc = files::read_json(file());
-  if (!doc || !doc->is_object()) doc = json::object();
-  json pending = json::array();
-  if (auto p = doc->find("pending"); p != doc->end() && p->is_array())
-    for (auto& n : *p)
-      if (n.is_object()) pending.push_back(std::move(n));
-  (*doc)["pending"] = std::move(pending);
-  (*doc)["next_id"] = next_free_id(*doc, "pending");
-  (*doc)["badge"] = int_or<int>(*doc, "badge", 0);
-  return *doc;
+  json doc = settle_id_table(files::read_json(file()), "pending");
+  doc["badge"] = int_or<int>(doc, "badge", 0);
+  return doc;
 }
 
 void save(const json& doc) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/numbers.h"
 
 namespace engine {
 
@@ -385,7 +386,9 @@ bool DisplayObject::set(std::string_view n, const nlohmann::json& v) {
   }
   if (n == "idx") {
     if (!v.is_number_integer()) return false;
-    idx = v.get<int>();
+    auto i = checked_int<int>(v);
+    if (!i) return false;
+    idx = *i;
     return true;
   }
   if (n == "fill" || n == "stroke" || n == "fillColor" || n == "strokeColor") {

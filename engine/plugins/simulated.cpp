@@ -66,15 +66,7 @@ std::shared_ptr<PluginImpl> make_nativeutils() {
 // damaged: an entry that is not a record is dropped, a next id that does not fit follows the
 // highest id.
 json load_reminders() {
-  auto doc = files::read_json(files::documents_dir() / kRemindersFile);
-  if (!doc || !doc->is_object()) doc = json::object();
-  json scheduled = json::array();
-  if (auto s = doc->find("scheduled"); s != doc->end() && s->is_array())
-    for (auto& e : *s)
-      if (e.is_object()) scheduled.push_back(std::move(e));
-  (*doc)["scheduled"] = std::move(scheduled);
-  (*doc)["next_id"] = next_free_id(*doc, "scheduled");
-  return *doc;
+  return settle_id_table(files::read_json(files::documents_dir() / kRemindersFile), "scheduled");
 }
 
 void save_reminders(const json& doc) {

@@ -183,6 +183,9 @@ TEST(Display, PropertiesByNameAndDataDrivenSetter) {
   EXPECT_FALSE(r->set("fill", {{"type", "gradient"}}));
   EXPECT_FALSE(r->set("bogus", 1));
   EXPECT_FALSE(r->set("isVisible", "yes"));
+  EXPECT_TRUE(r->set("idx", 7));
+  EXPECT_FALSE(r->set("idx", 4294967296LL)) << "an index that does not fit is refused";
+  EXPECT_EQ(r->idx, 7);
   EXPECT_EQ(r->blend_mode(), BlendMode::Add);
   uint64_t rev = r->revision();
   r->set_x(5);
