@@ -2,11 +2,14 @@
 // containers, drawn headless on the software GL renderer.
 //   BM_SubmitFrame      CPU time to walk the tree, build the batches and hand them to GL.
 //   BM_FrameFinished    the same plus glFinish: the software renderer's whole time (wall clock).
-// Both report draw calls per frame. "/interleaved" orders the images so that no two neighbours
+//   BM_Floor            the project's frame and the raw floor's (bench/render_floor) in turns,
+//                       each frame finished; reports both CPU figures per frame and their ratio.
+// All report draw calls per frame. "/interleaved" orders the images so that no two neighbours
 // share a texture (the worst case for batching); the default orders them in runs per texture, as
 // shelves of one article are laid out.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
 
@@ -16,6 +19,7 @@
 #include "engine/files/files.h"
 #include "engine/render/capture.h"
 #include "engine/render/stage_renderer.h"
+#include "bench/render_floor.h"
 
 namespace {
 
@@ -49,39 +53,7 @@ Scene& scene(bool interleaved) {
   r::install_display_providers();
   engine::stage().set_window_size(960, 640);
   s.res = std::filesystem::temp_directory_path() / "mivoka_render_bench";
-  for (int t = 0; t < 20; ++t) {
-    auto p = s.res / ("item_" + std::to_string(t) + ".png");
-    if (std::filesystem::exists(p)) continue;
-    std::filesystem::create_directories(s.res);
-    r::Pixels px{64, 64, std::vector<uint8_t>(64 * 64 * 4)};
-    for (size_t i = 0; i < px.rgba.size(); i += 4)
-      px.rgba[i] = uint8_t(t * 12), px.rgba[i + 1] = uint8_t(255 - t * 12), px.rgba[i + 2] = 128,
-      px.rgba[i + 3] = 255;
-    r::save_picture(px, p);
-  }
-  engine::files::set_resource_dir(s.res);
-  auto* layer = &engine::stage().scenes_layer();
-  std::shared_ptr<engine::Container> shelves[3];
-  for (int c = 0; c < 3; ++c) {
-    shelves[c] = d::new_container(layer, 440, 90);
-    shelves[c]->set_position(240, 60 + c * 100);
-  }
-  for (int i = 0; i < 1000; ++i) {
-    int tex = interleaved ? i % 20 : i / 50;
-    auto img = d::new_image(shelves[(i / 50) % 3].get(), "item_" + std::to_string(tex) + ".png", 16, 16);
-    img->set_position(-210 + (i % 50) * 8.5, -30 + (i / 150) * 9);
-  }
-  for (int i = 0; i < 20; ++i) {
-    auto shape = i % 2 ? std::static_pointer_cast<engine::DisplayObject>(
-                             d::new_circle(layer, 20 + i * 22, 300, 8))
-                       : d::new_rect(layer, 20 + i * 22, 300, 14, 14);
-    shape->set_fill_color(0.2 + i * 0.03, 0.5, 0.8);
-  }
-  for (int i = 0; i < 50; ++i) {
-    auto t = d::new_text(layer, "Price " + std::to_string(i), 30 + (i % 10) * 45, 20 + (i / 10) * 60,
-                         {"OpenSans-Bold", 10});
-    t->set_text_color(1, 1, 1);
-  }
+  renderfloor::build_scene(interleaved, s.res);
   built = interleaved;
   return s;
 }
@@ -119,5 +91,52 @@ BENCHMARK(BM_FrameFinished)
     ->Arg(1)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+
+double thread_cpu_us() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+}
+
+double wall_us() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+}
+
+// Alternates the two frames so that both see the same machine; the submit figure is the CPU up
+// to the last GL call, the finished one the wall clock up to glFinish.
+void BM_Floor(benchmark::State& state) {
+  Scene& s = scene(false);
+  if (!s.window) return state.SkipWithError("no GL ES context");
+  draw_frame(s);
+  auto floor = renderfloor::RenderFloor::bake(*s.renderer);
+  if (!floor) return state.SkipWithError("the scene does not fit one atlas page");
+  double ours_cpu = 0, floor_cpu = 0, ours_done = 0, floor_done = 0;
+  int64_t n = 0;
+  for (auto _ : state) {
+    glFinish();
+    double w0 = wall_us(), c0 = thread_cpu_us();
+    draw_frame(s);
+    double c1 = thread_cpu_us();
+    glFinish();
+    double w1 = wall_us(), c2 = thread_cpu_us();
+    floor->draw_frame();
+    double c3 = thread_cpu_us();
+    glFinish();
+    double w2 = wall_us();
+    ours_cpu += c1 - c0, floor_cpu += c3 - c2, ours_done += w1 - w0, floor_done += w2 - w1;
+    ++n;
+  }
+  state.counters["ours_submit_us"] = ours_cpu / n;
+  state.counters["floor_submit_us"] = floor_cpu / n;
+  state.counters["submit_ratio"] = ours_cpu / floor_cpu;
+  state.counters["ours_finished_us"] = ours_done / n;
+  state.counters["floor_finished_us"] = floor_done / n;
+  state.counters["finished_ratio"] = ours_done / floor_done;
+  state.counters["ours_draws"] = s.renderer->stats().draw_calls;
+  state.counters["floor_draws"] = floor->draw_calls();
+}
+BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace

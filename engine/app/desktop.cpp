@@ -3,7 +3,9 @@
 #include <SDL2/SDL.h>
 
 #include <any>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -188,7 +190,8 @@ int run_app(const AppOptions& options, const std::function<void()>& start) {
     if (paced) {
       double t = now_ms();
       if (t < next) {
-        SDL_Delay(static_cast<Uint32>(std::max(0.0, next - t - 1.0)));
+        // Sleeps to the deadline itself: whole milliseconds would leave the last one to a busy wait.
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(next - t));
         continue;
       }
       // A late frame moves the schedule on: it is not made up by running two at once.
@@ -217,6 +220,7 @@ int run_app(const AppOptions& options, const std::function<void()>& start) {
   app.stage_renderer_.reset();
   app.renderer_.reset();
   app.window_.reset();
+  render::close_fonts();
   return code;
 }
 

@@ -90,7 +90,12 @@ int Window::pixel_height() const {
   return h;
 }
 
-void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::swap() {
+  SDL_GL_SwapWindow(window_);
+  // The offscreen driver's swap hands nothing to the GL driver, which would keep queuing every
+  // frame's scene: a flush bounds the memory of a headless run.
+  if (headless_) glFlush();
+}
 
 bool gl_available() {
   static int known = -1;

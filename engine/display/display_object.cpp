@@ -123,6 +123,8 @@ Bounds DisplayObject::local_bounds() const {
 }
 
 Affine DisplayObject::local_transform() const {
+  // Most objects are not turned: their transform needs no sine, cosine or product.
+  if (rotation_ == 0) return {x_scale_, 0, 0, y_scale_, x_, y_};
   return Affine::translate(x_, y_) * Affine::rotate(rotation_) * Affine::scale(x_scale_, y_scale_);
 }
 

@@ -16,13 +16,6 @@ Affine Affine::rotate(double deg) {
 
 Affine Affine::scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
 
-Vec2 Affine::apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-
-Affine Affine::operator*(const Affine& o) const {
-  return {a * o.a + c * o.b,         b * o.a + d * o.b,         a * o.c + c * o.d,
-          b * o.c + d * o.d,         a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
-}
-
 std::optional<Affine> Affine::inverse() const {
   double det = a * d - b * c;
   if (std::abs(det) < 1e-12 || !std::isfinite(det)) return std::nullopt;

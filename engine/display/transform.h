@@ -13,9 +13,12 @@ struct Affine {
   // Rotation by deg degrees, clockwise on screen (y grows down).
   static Affine rotate(double deg);
   static Affine scale(double sx, double sy);
-  Vec2 apply(Vec2 p) const;
+  Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   // this after o: (this * o).apply(p) == this.apply(o.apply(p)).
-  Affine operator*(const Affine& o) const;
+  Affine operator*(const Affine& o) const {
+    return {a * o.a + c * o.b,         b * o.a + d * o.b,         a * o.c + c * o.d,
+            b * o.c + d * o.d,         a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+  }
   // Nothing when the transform cannot be inverted (a scale of 0).
   std::optional<Affine> inverse() const;
 };

@@ -47,9 +47,22 @@ fs::path temp_dir() {
   return fs::temp_directory_path() / kAppFolder;
 }
 
-void set_documents_dir(const fs::path& p) { doc_override() = p; }
-void set_resource_dir(const fs::path& p) { res_override() = p; }
+namespace {
+uint64_t g_lookups = 0;
+uint64_t g_folders_revision = 1;
+}  // namespace
+
+void set_documents_dir(const fs::path& p) {
+  doc_override() = p;
+  ++g_folders_revision;
+}
+void set_resource_dir(const fs::path& p) {
+  res_override() = p;
+  ++g_folders_revision;
+}
 void set_temp_dir(const fs::path& p) { tmp_override() = p; }
+uint64_t folders_revision() { return g_folders_revision; }
+uint64_t lookup_count() { return g_lookups; }
 
 bool is_safe_name(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -84,6 +97,7 @@ std::optional<fs::path> path_in(Base base, std::string_view rel) {
 }
 
 bool exists(const fs::path& p) {
+  ++g_lookups;
   std::error_code ec;
   return fs::is_regular_file(p, ec);
 }

@@ -36,7 +36,12 @@ bool is_safe_relative_path(std::string_view rel);
 // The path of a file in a folder; nothing when the relative path is not safe.
 std::optional<fs::path> path_in(Base base, std::string_view rel);
 
+// True when p is a regular file (never throws, whatever the path holds).
 bool exists(const fs::path& p);
+// The number of file lookups made through exists() so far (tests count them).
+uint64_t lookup_count();
+// Grows whenever a folder override changes: what was found or missing may differ since.
+uint64_t folders_revision();
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> read_file(const fs::path& p);
 // Writes the whole file atomically (temporary file, flush, rename). On failure returns false and

@@ -15,20 +15,25 @@ namespace {
 
 std::atomic<uint64_t> g_next_context{1};
 
+// The mask's coordinates are a varying of masked programs only: every varying costs the
+// software rasteriser work per triangle.
 constexpr const char* kVertex = R"(#version 100
 attribute vec2 a_pos;
 attribute vec2 a_uv;
 attribute vec4 a_color;
 uniform vec4 u_proj;
-uniform vec3 u_mask_x;
-uniform vec3 u_mask_y;
 varying vec2 v_uv;
 varying vec4 v_color;
+#ifdef MASKED
+attribute vec2 a_mask;
 varying vec2 v_mask;
+#endif
 void main() {
   v_uv = a_uv;
   v_color = a_color;
-  v_mask = vec2(dot(u_mask_x, vec3(a_pos, 1.0)), dot(u_mask_y, vec3(a_pos, 1.0)));
+#ifdef MASKED
+  v_mask = a_mask;
+#endif
   gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
 }
 )";
@@ -40,10 +45,11 @@ precision highp float;
 precision mediump float;
 #endif
 uniform sampler2D u_texture;
-uniform sampler2D u_mask_tex;
 uniform vec2 u_texel;
 varying vec2 v_uv;
 varying vec4 v_color;
+#ifdef MASKED
+uniform sampler2D u_mask_tex;
 varying vec2 v_mask;
 float mask_value() {
   if (v_mask.x < 0.0 || v_mask.y < 0.0 || v_mask.x > 1.0 || v_mask.y > 1.0) return 0.0;
@@ -51,6 +57,7 @@ float mask_value() {
   // on a transparent ground both work.
   return dot(texture2D(u_mask_tex, v_mask).rgb, vec3(0.299, 0.587, 0.114));
 }
+#endif
 vec4 sample(vec2 uv) {
   vec4 c = texture2D(u_texture, uv);
   return c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0);
@@ -114,7 +121,7 @@ void write_color(Vertex& v, Color c) {
 struct Renderer::Program {
   GLuint id = 0;
   bool ok = false;
-  GLint proj = -1, tex = -1, mask_tex = -1, mask_x = -1, mask_y = -1, texel = -1;
+  GLint proj = -1, tex = -1, mask_tex = -1, texel = -1;
   std::vector<std::tuple<std::string, GLint, size_t>> params;  // full name, location, components
   ~Program() {
     if (id) glDeleteProgram(id);
@@ -159,17 +166,15 @@ Renderer::Renderer(int gl_major) : gl_major_(gl_major) {
   set_current_context(context_);
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ibo_);
+  glGenBuffers(1, &mask_vbo_);
   const uint8_t white[4] = {255, 255, 255, 255};
   white_ = make_texture(1, 1, white, true, "white");
   for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
-  verts_.reserve(4096);
-  idx_.reserve(8192);
 }
 
 Renderer::~Renderer() {
   // Everything made in this context goes before the context does.
   texts_.clear();
-  pages_.clear();
   gradients_.clear();
   pass_targets_.clear();
   programs_.clear();
@@ -177,6 +182,7 @@ Renderer::~Renderer() {
   white_.reset();
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);
+  if (mask_vbo_) glDeleteBuffers(1, &mask_vbo_);
   if (current_context() == context_) set_current_context(0);
 }
 
@@ -188,6 +194,11 @@ Renderer::Program* Renderer::program(const EffectDef* effect, size_t pass, bool 
   auto it = programs_.find(key);
   if (it != programs_.end()) return it->second.get();
   auto prog = std::make_unique<Program>();
+  // "#version" must stay the first line: the switch goes right after it.
+  auto with_mask = [masked](std::string src) {
+    if (masked) src.insert(src.find('\n') + 1, "#define MASKED 1\n");
+    return src;
+  };
   std::string fs = kFragmentHead;
   std::vector<std::pair<std::string, const EffectParam*>> params;
   if (effect) {
@@ -204,8 +215,8 @@ Renderer::Program* Renderer::program(const EffectDef* effect, size_t pass, bool 
   fs += masked ? "  c *= mask_value();\n" : "";
   fs += "  gl_FragColor = c;\n}\n";
   std::string log;
-  GLuint vs = compile(GL_VERTEX_SHADER, kVertex, log);
-  GLuint f = vs ? compile(GL_FRAGMENT_SHADER, fs, log) : 0;
+  GLuint vs = compile(GL_VERTEX_SHADER, with_mask(kVertex), log);
+  GLuint f = vs ? compile(GL_FRAGMENT_SHADER, with_mask(fs), log) : 0;
   if (vs && f) {
     prog->id = glCreateProgram();
     glAttachShader(prog->id, vs);
@@ -213,6 +224,7 @@ Renderer::Program* Renderer::program(const EffectDef* effect, size_t pass, bool 
     glBindAttribLocation(prog->id, 0, "a_pos");
     glBindAttribLocation(prog->id, 1, "a_uv");
     glBindAttribLocation(prog->id, 2, "a_color");
+    glBindAttribLocation(prog->id, 3, "a_mask");
     glLinkProgram(prog->id);
     GLint ok = 0;
     glGetProgramiv(prog->id, GL_LINK_STATUS, &ok);
@@ -234,8 +246,6 @@ Renderer::Program* Renderer::program(const EffectDef* effect, size_t pass, bool 
     prog->proj = glGetUniformLocation(id, "u_proj");
     prog->tex = glGetUniformLocation(id, "u_texture");
     prog->mask_tex = glGetUniformLocation(id, "u_mask_tex");
-    prog->mask_x = glGetUniformLocation(id, "u_mask_x");
-    prog->mask_y = glGetUniformLocation(id, "u_mask_y");
     prog->texel = glGetUniformLocation(id, "u_texel");
     for (auto& [short_name, p] : params)
       prog->params.emplace_back(p->name, glGetUniformLocation(id, short_name.c_str()),
@@ -258,7 +268,7 @@ void Renderer::begin_frame(const Viewport& vp, Color clear) {
   cur_ = {};
   target_stack_.clear();
   target_scale_ = vp.scale;
-  batch_open_ = false;
+  pending_count_ = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, vp.pixel_width, vp.pixel_height);
   glDisable(GL_SCISSOR_TEST);
@@ -273,13 +283,10 @@ void Renderer::begin_frame(const Viewport& vp, Color clear) {
   glEnable(GL_BLEND);
   apply_blend(BlendMode::Normal);
   // Text not drawn for a few seconds gives its texture back.
-  std::erase_if(texts_, [this](auto& kv) {
-    if (frame_ - kv.second.last_frame <= 240) return false;
-    drop_text(kv.second);
-    return true;
-  });
+  if (frame_ % 30 == 0)
+    std::erase_if(texts_, [this](auto& kv) { return frame_ - kv.second.last_frame > 240; });
   std::erase_if(gradients_, [this](auto& kv) { return frame_ - kv.second.last_frame > 240; });
-  textures_.prune();
+  if (frame_ % 30 == 0) textures_.prune();
 }
 
 void Renderer::end_frame() {
@@ -318,74 +325,109 @@ void Renderer::apply_projection(Program& p) {
                 static_cast<float>(2 * vp_.offset_x / w - 1),
                 static_cast<float>(1 - 2 * vp_.offset_y / h));
   }
-  if (!cur_.masks.empty()) {
-    const Affine& m = cur_.masks.back().to_uv;
-    glUniform3f(p.mask_x, static_cast<float>(m.a), static_cast<float>(m.c), static_cast<float>(m.tx));
-    glUniform3f(p.mask_y, static_cast<float>(m.b), static_cast<float>(m.d), static_cast<float>(m.ty));
-  }
 }
 
+Renderer::Pending& Renderer::open_pending(Batch b) {
+  if (pending_count_ == pending_.size()) pending_.emplace_back();
+  Pending& p = pending_[pending_count_++];
+  p.batch = std::move(b);
+  p.verts.clear();
+  p.idx.clear();
+  p.mask_uv.clear();
+  p.x0 = p.y0 = 1e30f;
+  p.x1 = p.y1 = -1e30f;
+  return p;
+}
+
+// The pending batches go to GL together: one vertex stream and one index stream for all of
+// them, uploaded after every texture upload their objects asked for.
 void Renderer::flush() {
-  if (!batch_open_ || idx_.empty()) {
-    verts_.clear();
-    idx_.clear();
-    batch_open_ = false;
-    return;
+  size_t n = pending_count_;
+  pending_count_ = 0;
+  if (n == 0) return;
+  stream_.clear();
+  stream_idx_.clear();
+  stream_mask_.clear();
+  for (size_t i = 0; i < n; ++i) {
+    const Pending& d = pending_[i];
+    stream_.insert(stream_.end(), d.verts.begin(), d.verts.end());
+    stream_idx_.insert(stream_idx_.end(), d.idx.begin(), d.idx.end());
+    stream_mask_.insert(stream_mask_.end(), d.mask_uv.begin(), d.mask_uv.end());
   }
-  bool masked = !cur_.masks.empty();
-  Program* p = program(batch_.effect, batch_.pass, masked);
-  if (!p->ok) p = program(nullptr, 0, masked);
-  if (p->ok) {
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_.size() * sizeof(Vertex)),
+               stream_.data(), GL_STREAM_DRAW);
+  if (!stream_mask_.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, mask_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_mask_.size() * sizeof(Pt)),
+                 stream_mask_.data(), GL_STREAM_DRAW);
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_idx_.size() * sizeof(uint16_t)),
+               stream_idx_.data(), GL_STREAM_DRAW);
+  glEnableVertexAttribArray(0);
+  glEnableVertexAttribArray(1);
+  glEnableVertexAttribArray(2);
+  size_t vfirst = 0, ifirst = 0, mfirst = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Pending& d = pending_[i];
+    const Batch& b = d.batch;
+    size_t at = vfirst * sizeof(Vertex), mat = mfirst * sizeof(Pt), ind = ifirst * sizeof(uint16_t);
+    vfirst += d.verts.size();
+    ifirst += d.idx.size();
+    mfirst += d.mask_uv.size();
+    bool masked = b.mask != nullptr;
+    Program* p = program(b.effect, b.pass, masked);
+    if (!p->ok) p = program(nullptr, 0, masked);
+    if (!p->ok || d.idx.empty()) continue;
     glUseProgram(p->id);
     bound_ = p;
     apply_projection(*p);
-    for (auto& [name, loc, n] : p->params) {
-      auto it = batch_.values.find(name);
-      if (it == batch_.values.end() || loc < 0) continue;
+    for (auto& [name, loc, cnt] : p->params) {
+      auto it = b.values.find(name);
+      if (it == b.values.end() || loc < 0) continue;
       const float* v = it->second.data();
-      switch (n) {
+      switch (cnt) {
         case 1: glUniform1fv(loc, 1, v); break;
         case 2: glUniform2fv(loc, 1, v); break;
         case 3: glUniform3fv(loc, 1, v); break;
         default: glUniform4fv(loc, 1, v); break;
       }
     }
-    const Texture* t = batch_.texture ? batch_.texture : white_.get();
+    const Texture* t = b.texture ? b.texture : white_.get();
     if (p->texel >= 0)
       glUniform2f(p->texel, 1.0f / std::max(1, t->gl_width()), 1.0f / std::max(1, t->gl_height()));
     if (masked) {
       glActiveTexture(GL_TEXTURE1);
-      glBindTexture(GL_TEXTURE_2D, cur_.masks.back().texture->id);
+      glBindTexture(GL_TEXTURE_2D, b.mask->id);
+      glEnableVertexAttribArray(3);
+      glBindBuffer(GL_ARRAY_BUFFER, mask_vbo_);
+      glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Pt), reinterpret_cast<void*>(mat));
+      glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    } else {
+      glDisableVertexAttribArray(3);
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t->id);
-    if (t->wrap != batch_.wrap) {
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(batch_.wrap));
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(batch_.wrap));
-      const_cast<Texture*>(t)->wrap = batch_.wrap;
+    if (t->wrap != b.wrap) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(b.wrap));
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(b.wrap));
+      const_cast<Texture*>(t)->wrap = b.wrap;
     }
-    apply_blend(batch_.blend);
+    apply_blend(b.blend);
+    // Indices count from the batch's first vertex.
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts_.size() * sizeof(Vertex)),
-                 verts_.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx_.size() * sizeof(uint16_t)),
-                 idx_.data(), GL_STREAM_DRAW);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(at));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(2 * sizeof(float)));
+                          reinterpret_cast<void*>(at + 2 * sizeof(float)));
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(4 * sizeof(float)));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(idx_.size()), GL_UNSIGNED_SHORT, nullptr);
+                          reinterpret_cast<void*>(at + 4 * sizeof(float)));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.idx.size()), GL_UNSIGNED_SHORT,
+                   reinterpret_cast<void*>(ind));
     ++stats_.draw_calls;
-    stats_.vertices += static_cast<int>(verts_.size());
+    stats_.vertices += static_cast<int>(d.verts.size());
   }
-  verts_.clear();
-  idx_.clear();
-  batch_open_ = false;
+  glDisableVertexAttribArray(3);
 }
 
 void Renderer::draw(const Paint& paint, const Vertex* v, size_t nv, const uint32_t* idx,
@@ -451,39 +493,92 @@ void Renderer::draw(const Paint& paint, const Vertex* v, size_t nv, const uint32
       Paint fin = paint;
       fin.texture = last->texture.get();
       fin.repeat = false;
-      batch_ = {fin.texture, GL_CLAMP_TO_EDGE, paint.blend, def, def->passes.size() - 1, values};
-      batch_open_ = true;
-      draw_now(fin, v, nv, idx, ni);
+      Batch fb;
+      fb.texture = fin.texture;
+      fb.blend = paint.blend;
+      fb.effect = def;
+      fb.pass = def->passes.size() - 1;
+      fb.values = values;
+      if (!cur_.masks.empty()) {
+        fb.mask_hold = cur_.masks.back().texture;
+        fb.mask = fb.mask_hold.get();
+      }
+      append(open_pending(std::move(fb)), v, nv, idx, ni);
       flush();
       return;
     }
   }
-  Batch want{paint.texture ? paint.texture : white_.get(),
-             paint.repeat ? static_cast<GLenum>(GL_REPEAT) : static_cast<GLenum>(GL_CLAMP_TO_EDGE),
-             paint.blend, def, 0, {}};
-  if (def) want.values = effects().values(*def, paint.params);
-  // Images packed in one atlas page are one texture to GL.
-  bool same = batch_open_ && want.texture->id == batch_.texture->id && want.wrap == batch_.wrap &&
-              want.blend == batch_.blend && want.effect == batch_.effect &&
-              want.pass == batch_.pass && want.values == batch_.values;
-  if (!same || verts_.size() + nv > 65535) {
-    flush();
-    batch_ = std::move(want);
-    batch_open_ = true;
+  // Images packed in one atlas page are one texture to GL; a plain colour is the white texel of
+  // the page being drawn (or of the first page), so shapes batch with images and texts.
+  const Texture* tex = paint.texture;
+  bool plain = !tex && !def;
+  if (plain) {
+    const Texture* last = pending_count_ ? pending_[pending_count_ - 1].batch.texture : nullptr;
+    tex = last && last->white_u >= 0 ? last : textures_.first_page();
   }
-  draw_now(paint, v, nv, idx, ni);
+  if (!tex) tex = white_.get();
+  if (tex->page) tex = tex->page.get();
+  GLenum wrap = paint.repeat ? static_cast<GLenum>(GL_REPEAT) : static_cast<GLenum>(GL_CLAMP_TO_EDGE);
+  const Mask* mask = cur_.masks.empty() ? nullptr : &cur_.masks.back();
+  std::map<std::string, std::vector<float>> values;
+  if (def) values = effects().values(*def, paint.params);
+  auto same = [&](const Batch& b) {
+    return tex == b.texture && wrap == b.wrap && paint.blend == b.blend && def == b.effect &&
+           b.pass == 0 && b.mask == (mask ? mask->texture.get() : nullptr) &&
+           (!def || values == b.values);
+  };
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (size_t i = 0; i < nv; ++i) {
+    x0 = std::min(x0, v[i].x), x1 = std::max(x1, v[i].x);
+    y0 = std::min(y0, v[i].y), y1 = std::max(y1, v[i].y);
+  }
+  // The oldest batch of the same state that nothing drawn since overlaps (a few back at most):
+  // the oldest, so that what comes next of other states still finds its own batch before it.
+  Pending* to = nullptr;
+  for (size_t k = 0; k < pending_count_ && k < 8; ++k) {
+    Pending& p = pending_[pending_count_ - 1 - k];
+    if (same(p.batch) && p.verts.size() + nv <= 65535) to = &p;
+    if (p.x0 < x1 && x0 < p.x1 && p.y0 < y1 && y0 < p.y1) break;
+  }
+  if (!to) {
+    Batch b;
+    b.texture = tex;
+    b.wrap = wrap;
+    b.blend = paint.blend;
+    b.effect = def;
+    b.values = std::move(values);
+    if (mask) {
+      b.mask_hold = mask->texture;
+      b.mask = mask->texture.get();
+    }
+    to = &open_pending(std::move(b));
+  }
+  size_t first = to->verts.size();
+  append(*to, v, nv, idx, ni);
+  to->x0 = std::min(to->x0, x0), to->x1 = std::max(to->x1, x1);
+  to->y0 = std::min(to->y0, y0), to->y1 = std::max(to->y1, y1);
+  if (plain && tex->white_u >= 0)
+    for (size_t i = first; i < to->verts.size(); ++i)
+      to->verts[i].u = tex->white_u, to->verts[i].v = tex->white_v;
+  if (mask) {
+    const Affine& m = mask->to_uv;
+    for (size_t i = first; i < to->verts.size(); ++i) {
+      const Vertex& q = to->verts[i];
+      to->mask_uv.push_back(m.apply(q.x, q.y));
+    }
+  }
 }
 
-void Renderer::draw_now(const Paint&, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni) {
+void Renderer::append(Pending& to, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni) {
   if (nv > 65535) return;  // one shape never needs this many; refuse rather than wrap indices
-  size_t base = verts_.size();
-  verts_.insert(verts_.end(), v, v + nv);
+  size_t base = to.verts.size();
+  to.verts.insert(to.verts.end(), v, v + nv);
   for (size_t i = 0; i < ni; ++i) {
     if (idx[i] >= nv) continue;
-    idx_.push_back(static_cast<uint16_t>(base + idx[i]));
+    to.idx.push_back(static_cast<uint16_t>(base + idx[i]));
   }
   // A stray index drops its triangle's tail: keep whole triangles only.
-  idx_.resize(idx_.size() - (idx_.size() % 3));
+  to.idx.resize(to.idx.size() - (to.idx.size() % 3));
 }
 
 void Renderer::draw_quad(const Paint& p, const Pt c[4], const Pt uv[4], Color col) {
@@ -579,15 +674,15 @@ void Renderer::pop_clip() {
   }
 }
 
+// A batch keeps the mask it was drawn under: masks change what later draws batch with, not what
+// is batched already.
 void Renderer::push_mask(TexturePtr mask, const Affine& to_uv) {
   if (!mask) return;
-  flush();
   cur_.masks.push_back({std::move(mask), to_uv});
 }
 
 void Renderer::pop_mask() {
   if (cur_.masks.empty()) return;
-  flush();
   cur_.masks.pop_back();
 }
 
@@ -737,63 +832,21 @@ std::optional<Pixels> Renderer::read_pixels(int x, int y, int w, int h) {
   return p;
 }
 
-namespace {
-constexpr int kPageSize = 1024;
-constexpr int kAtlasMaxW = 512, kAtlasMaxH = 256;
-}  // namespace
-
-bool Renderer::place_in_atlas(int w, int h, const uint8_t* rgba, TextEntry& e) {
-  if (w > kAtlasMaxW || h > kAtlasMaxH) return false;
-  // One pixel of clear space around each text keeps neighbours out of its filtered edge.
-  int pw = w + 2, ph = h + 2;
-  auto fits = [&](AtlasPage& p) {
-    if (p.x + pw > kPageSize) {
-      p.y += p.shelf;
-      p.x = 0;
-      p.shelf = 0;
-    }
-    return p.y + ph <= kPageSize;
-  };
-  int index = -1;
-  for (size_t i = 0; i < pages_.size() && index < 0; ++i) {
-    if (pages_[i].live == 0) pages_[i].x = pages_[i].y = pages_[i].shelf = 0;
-    if (fits(pages_[i])) index = static_cast<int>(i);
-  }
-  if (index < 0) {
-    AtlasPage page;
-    std::vector<uint8_t> clear(static_cast<size_t>(kPageSize) * kPageSize * 4, 0);
-    page.texture = make_texture(kPageSize, kPageSize, clear.data(), true, "text atlas");
-    if (!page.texture) return false;
-    pages_.push_back(std::move(page));
-    index = static_cast<int>(pages_.size()) - 1;
-  }
-  AtlasPage& p = pages_[index];
-  // Batches waiting for a flush only read other, already written places of the page.
-  glBindTexture(GL_TEXTURE_2D, p.texture->id);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, p.x + 1, p.y + 1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  e.page = index;
-  e.image.texture = p.texture.get();
-  e.image.u0 = float(p.x + 1) / kPageSize;
-  e.image.v0 = float(p.y + 1) / kPageSize;
-  e.image.u1 = float(p.x + 1 + w) / kPageSize;
-  e.image.v1 = float(p.y + 1 + h) / kPageSize;
-  p.x += pw;
-  p.shelf = std::max(p.shelf, ph);
-  ++p.live;
-  return true;
-}
-
-void Renderer::drop_text(const TextEntry& e) {
-  if (e.page >= 0 && e.page < static_cast<int>(pages_.size())) --pages_[e.page].live;
-}
-
-std::optional<Renderer::TextImage> Renderer::text(const std::string& s, const TextStyle& style) {
+std::string Renderer::text_key(const std::string& s, const TextStyle& style) const {
   double scale = std::max(0.25, target_scale_);
   char buf[160];
   std::snprintf(buf, sizeof buf, "|%s|%.3f|%.3f|%d|%.3f|", style.font.c_str(), style.size,
                 style.wrap_width, static_cast<int>(style.align), scale);
-  std::string key = buf + s;
+  return buf + s;
+}
+
+std::optional<Renderer::TextImage> Renderer::text(const std::string& s, const TextStyle& style) {
+  return text(text_key(s, style), s, style);
+}
+
+std::optional<Renderer::TextImage> Renderer::text(const std::string& key, const std::string& s,
+                                                  const TextStyle& style) {
+  double scale = std::max(0.25, target_scale_);
   auto it = texts_.find(key);
   if (it != texts_.end()) {
     it->second.last_frame = frame_;
@@ -817,10 +870,15 @@ std::optional<Renderer::TextImage> Renderer::text(const std::string& s, const Te
       for (size_t i = 0; i + 3 < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = px[i + 3];
       e.image.width = c->w / scale;
       e.image.height = c->h / scale;
-      if (!place_in_atlas(c->w, c->h, px.data(), e)) {
+      // Texts share the atlas pages of images, so that both batch together.
+      e.texture = textures_.pack_pixels(c->w, c->h, px.data(), true, false, "text");
+      if (e.texture) {
+        e.image.u0 = e.texture->u0, e.image.v0 = e.texture->v0;
+        e.image.u1 = e.texture->u1, e.image.v1 = e.texture->v1;
+      } else {
         e.texture = make_texture(c->w, c->h, px.data(), true, "text");
-        e.image.texture = e.texture.get();
       }
+      e.image.texture = e.texture.get();
       SDL_FreeSurface(c);
     }
     SDL_FreeSurface(surf);
@@ -879,7 +937,7 @@ TexturePtr Renderer::linear_gradient(const std::vector<GradientStop>& stops) {
     px[i * 4] = to8(c.r), px[i * 4 + 1] = to8(c.g), px[i * 4 + 2] = to8(c.b), px[i * 4 + 3] = to8(c.a);
   }
   auto t = make_texture(n, 1, px.data(), false, key);
-  gradients_[key] = TextEntry{t, frame_, -1, {}};
+  gradients_[key] = TextEntry{t, frame_, {}};
   return t;
 }
 
@@ -901,7 +959,7 @@ TexturePtr Renderer::radial_gradient(const std::vector<GradientStop>& stops) {
     }
   }
   auto t = make_texture(n, n, px.data(), false, key);
-  gradients_[key] = TextEntry{t, frame_, -1, {}};
+  gradients_[key] = TextEntry{t, frame_, {}};
   return t;
 }
 

@@ -144,6 +144,11 @@ class Renderer {
     double width = 0, height = 0;
   };
   std::optional<TextImage> text(const std::string& s, const TextStyle& style);
+  // The same with the text's key (text_key), which a caller that draws it every frame keeps.
+  std::optional<TextImage> text(const std::string& key, const std::string& s,
+                                const TextStyle& style);
+  // The key of a text in its style at the current scale.
+  std::string text_key(const std::string& s, const TextStyle& style) const;
   // A gradient ramp (256 x 1, u from 0 to 1) and a radial gradient (its centre at uv 0.5, 0.5,
   // radius 0.5), made once per set of stops.
   TexturePtr linear_gradient(const std::vector<GradientStop>& stops);
@@ -165,6 +170,10 @@ class Renderer {
     const EffectDef* effect = nullptr;
     size_t pass = 0;
     std::map<std::string, std::vector<float>> values;
+    // The mask in force when the batch was drawn: objects under one mask image share a batch,
+    // each vertex carrying its place on the mask.
+    const Texture* mask = nullptr;
+    TexturePtr mask_hold;  // alive until the batch is drawn
   };
   struct Clip {
     bool stencil = false;
@@ -191,39 +200,43 @@ class Renderer {
   std::vector<TargetState> target_stack_;
   double target_scale_ = 1;
   GLuint vbo_ = 0, ibo_ = 0;
-  std::vector<Vertex> verts_;
-  std::vector<uint16_t> idx_;
-  Batch batch_;
-  bool batch_open_ = false;
+  // The batches not yet handed to GL, in drawing order. A draw joins an earlier batch of the
+  // same state when nothing drawn since overlaps it; the lists are kept for the next frames.
+  struct Pending {
+    Batch batch;
+    std::vector<Vertex> verts;
+    std::vector<uint16_t> idx;
+    std::vector<Pt> mask_uv;  // each vertex's place on the mask (masked batches)
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // what it covers, in the units it was drawn in
+  };
+  std::vector<Pending> pending_;
+  size_t pending_count_ = 0;
+  std::vector<Vertex> stream_;
+  std::vector<uint16_t> stream_idx_;
+  std::vector<Pt> stream_mask_;
+  GLuint mask_vbo_ = 0;
   std::map<std::string, std::unique_ptr<Program>> programs_;
   Program* bound_ = nullptr;
   TexturePtr white_;
   TextureCache textures_;
   struct TextEntry {
-    TexturePtr texture;  // own texture (large texts and gradients)
+    TexturePtr texture;  // a part of an atlas page, or its own (large texts and gradients)
     uint64_t last_frame = 0;
-    int page = -1;       // atlas page, or -1
     TextImage image;
   };
-  struct AtlasPage {
-    TexturePtr texture;
-    int x = 0, y = 0, shelf = 0;  // the free spot: shelf after shelf, left to right
-    int live = 0;
-  };
   std::unordered_map<std::string, TextEntry> texts_;
-  std::vector<AtlasPage> pages_;
-  bool place_in_atlas(int w, int h, const uint8_t* rgba, TextEntry& e);
-  void drop_text(const TextEntry& e);
   std::unordered_map<std::string, TextEntry> gradients_;  // kept while drawn, like texts
   std::vector<std::unique_ptr<RenderTarget>> pass_targets_;
   uint64_t frame_ = 0;
   FrameStats stats_, last_stats_;
 
   Program* program(const EffectDef* effect, size_t pass, bool masked);
+  // Hands every pending batch to GL (before a state change and at the end of the frame).
   void flush();
+  Pending& open_pending(Batch b);
+  void append(Pending& to, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni);
   void apply_projection(Program& p);
   void apply_blend(BlendMode m);
-  void draw_now(const Paint& p, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni);
   void draw_stencil_quad(const Pt quad[4], bool increment);
   void fb_point(Pt content, float& fx, float& fy) const;
   void bind_framebuffer();

@@ -1,7 +1,5 @@
 #include "engine/render/stage_renderer.h"
 
-#include <SDL2/SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -83,11 +81,11 @@ class FileImageSizes : public ImageSizeProvider {
     std::string key = f->path.string();
     auto it = sizes_.find(key);
     if (it == sizes_.end()) {
-      SDL_Surface* s = IMG_Load(f->path.c_str());
-      if (!s) return std::nullopt;
+      // The header holds the size: nothing is decoded to answer.
+      auto h = read_image_header(f->path);
+      if (!h) return std::nullopt;
       double k = f->hd ? 0.5 : 1.0;
-      it = sizes_.emplace(key, Size{s->w * k, s->h * k}).first;
-      SDL_FreeSurface(s);
+      it = sizes_.emplace(key, Size{h->width * k, h->height * k}).first;
     }
     return it->second;
   }
@@ -117,11 +115,18 @@ void install_display_providers() {
 
 struct StageRenderer::Entry {
   std::weak_ptr<const DisplayObject> owner;
-  TexturePtr texture;  // the image, sheet or fill image
+  TexturePtr texture;  // the image, sheet or fill image (a placeholder when it is missing)
   std::string texture_file;
   bool texture_hd = false, texture_packed = false;
+  double texture_w = 0, texture_h = 0;  // the size a placeholder was asked at
+  uint64_t texture_folders = 0;         // the folders the file was looked up in
   TexturePtr mask;
   std::string mask_key;
+  // A text's key and style, made again when the text changes or the scale does.
+  std::string text_key;
+  render::TextStyle text_style;
+  uint64_t text_revision = 0;
+  double text_scale = 0;
   std::unique_ptr<RenderTarget> snapshot;
   uint64_t snapshot_revision = 0;
   double snapshot_scale = 0;
@@ -142,8 +147,8 @@ Viewport StageRenderer::viewport_of(const Screen& s) {
 
 StageRenderer::Entry& StageRenderer::entry(const DisplayObject& obj) {
   auto& slot = cache_[&obj];
-  auto live = slot ? slot->owner.lock() : nullptr;
-  if (!slot || live.get() != &obj) {
+  // While the entry's owner lives, no other object can stand at its address.
+  if (!slot || slot->owner.expired()) {
     // A new object, or a new one at the address of one that is gone.
     slot = std::make_unique<Entry>();
     slot->owner = obj.weak_from_this();
@@ -262,18 +267,22 @@ TexturePtr StageRenderer::image_texture(Entry& e, const std::string& file, doubl
                                        bool packed) {
   double scale = r_.viewport().scale;
   bool hd = scale >= kHdScale;
-  if (e.texture && e.texture_file == file && e.texture_hd == hd && e.texture_packed == packed &&
-      !e.texture->placeholder)
-    return e.texture;
+  // A missing file is looked up once for the object, not every frame, until the folders change.
+  uint64_t folders = files::folders_revision();
+  bool same = e.texture_folders != 0 && e.texture_file == file && e.texture_hd == hd &&
+              e.texture_packed == packed;
+  if (same && e.texture && !e.texture->placeholder) return e.texture;
+  if (same && e.texture_folders == folders && e.texture_w == w && e.texture_h == h)
+    return e.texture;  // the placeholder, or nothing for a missing file of no size
   TexturePtr t = r_.textures().image(file, scale, packed);
-  if (!t) {
-    if (w <= 0 || h <= 0) return nullptr;
-    t = r_.textures().placeholder(file, w, h, scale);
-  }
+  if (!t && w > 0 && h > 0) t = r_.textures().placeholder(file, w, h, scale, packed);
   e.texture = t;
   e.texture_file = file;
   e.texture_hd = hd;
   e.texture_packed = packed;
+  e.texture_w = w;
+  e.texture_h = h;
+  e.texture_folders = folders;
   return t;
 }
 
@@ -301,7 +310,9 @@ void StageRenderer::draw_shape(const DisplayObject& obj, const DAffine& world, f
   Bounds b = obj.local_bounds();
   float px_per_unit = static_cast<float>(r_.pixel_scale() *
                                          std::sqrt(std::fabs(world.a * world.d - world.b * world.c)));
-  std::vector<Pt> outline;
+  // Scratch lists kept by the renderer: a shape makes no allocation once they have grown.
+  std::vector<Pt>& outline = shape_outline_;
+  outline.clear();
   bool closed = true, convex = true;
   switch (obj.kind()) {
     case DisplayKind::Rectangle: {
@@ -338,12 +349,14 @@ void StageRenderer::draw_shape(const DisplayObject& obj, const DAffine& world, f
       return;
   }
   Paint base = base_paint(obj);
-  std::vector<Vertex> verts;
+  std::vector<Vertex>& verts = shape_verts_;
+  verts.clear();
   // Fill.
   const engine::Paint& fill = obj.fill();
   if (closed && fill.type != PaintType::None && outline.size() >= 3 && b.width() > 0 &&
       b.height() > 0) {
-    std::vector<uint32_t> idx;
+    std::vector<uint32_t>& idx = shape_idx_;
+    idx.clear();
     if (convex) {
       for (uint32_t i = 1; i + 1 < outline.size(); ++i) idx.insert(idx.end(), {0, i, i + 1});
     } else {
@@ -354,7 +367,9 @@ void StageRenderer::draw_shape(const DisplayObject& obj, const DAffine& world, f
     TexturePtr hold;
     double bw = b.width(), bh = b.height();
     auto box_uv = [&](Pt v) { return Pt{float((v.x - b.x_min) / bw), float((v.y - b.y_min) / bh)}; };
-    std::function<Pt(Pt)> uv_of = box_uv;
+    // How a point of the outline maps onto the fill's texture (no allocation per shape).
+    enum class UvKind { Box, Image, Linear, Radial } uv_kind = UvKind::Box;
+    double sx = 1, sy = 1, cs = 1, sn = 0, ox = 0, oy = 0, dx = 0, dy = 0, len2 = 0, rad = 0.5;
     switch (fill.type) {
       case PaintType::Solid:
         col = to_color(fill.color, alpha);
@@ -364,47 +379,54 @@ void StageRenderer::draw_shape(const DisplayObject& obj, const DAffine& world, f
         hold = image_texture(e, fill.image, bw, bh);
         p.texture = hold.get();
         p.repeat = fill.repeat;
-        double sx = fill.scale_x != 0 ? fill.scale_x : 1, sy = fill.scale_y != 0 ? fill.scale_y : 1;
-        double rad = -fill.rotation * M_PI / 180.0, cs = std::cos(rad), sn = std::sin(rad);
-        double ox = fill.offset_x, oy = fill.offset_y;
-        // The fill's own scale, rotation and offset, about the middle of the object's box.
-        uv_of = [=](Pt v) {
-          Pt u = box_uv(v);
-          double cu = u.x - 0.5, cv = u.y - 0.5;
-          double ru = cu * cs - cv * sn, rv = cu * sn + cv * cs;
-          return Pt{float(ru / sx + 0.5 - ox), float(rv / sy + 0.5 - oy)};
-        };
+        sx = fill.scale_x != 0 ? fill.scale_x : 1, sy = fill.scale_y != 0 ? fill.scale_y : 1;
+        double a = -fill.rotation * M_PI / 180.0;
+        cs = std::cos(a), sn = std::sin(a);
+        ox = fill.offset_x, oy = fill.offset_y;
+        uv_kind = UvKind::Image;
         break;
       }
       case PaintType::LinearGradient: {
         std::vector<GradientStop> stops;
-        for (const auto& s : fill.stops) stops.push_back({to_color(s.color, 1), s.position});
+        for (const auto& st : fill.stops) stops.push_back({to_color(st.color, 1), st.position});
         hold = r_.linear_gradient(stops);
         p.texture = hold.get();
-        double dx = fill.x1 - fill.x0, dy = fill.y1 - fill.y0, len2 = dx * dx + dy * dy;
-        // t along the gradient's line, mapped onto the ramp's texel centres at 0 and 1.
-        uv_of = [=](Pt v) {
-          Pt u = box_uv(v);
-          double t = len2 > 0 ? ((u.x - fill.x0) * dx + (u.y - fill.y0) * dy) / len2 : 0;
-          return Pt{float((0.5 + t * 255.0) / 256.0), 0.5f};
-        };
+        dx = fill.x1 - fill.x0, dy = fill.y1 - fill.y0, len2 = dx * dx + dy * dy;
+        uv_kind = UvKind::Linear;
         break;
       }
       case PaintType::RadialGradient: {
         std::vector<GradientStop> stops;
-        for (const auto& s : fill.stops) stops.push_back({to_color(s.color, 1), s.position});
+        for (const auto& st : fill.stops) stops.push_back({to_color(st.color, 1), st.position});
         hold = r_.radial_gradient(stops);
         p.texture = hold.get();
-        double rad = fill.radius > 0 ? fill.radius : 0.5;
-        uv_of = [=](Pt v) {
-          Pt u = box_uv(v);
-          return Pt{float(0.5 + (u.x - fill.x0) / (2 * rad)), float(0.5 + (u.y - fill.y0) / (2 * rad))};
-        };
+        rad = fill.radius > 0 ? fill.radius : 0.5;
+        uv_kind = UvKind::Radial;
         break;
       }
       default:
         break;
     }
+    auto uv_of = [&](Pt v) {
+      Pt u = box_uv(v);
+      switch (uv_kind) {
+        case UvKind::Image: {
+          // The fill's own scale, rotation and offset, about the middle of the object's box.
+          double cu = u.x - 0.5, cv = u.y - 0.5;
+          double ru = cu * cs - cv * sn, rv = cu * sn + cv * cs;
+          return Pt{float(ru / sx + 0.5 - ox), float(rv / sy + 0.5 - oy)};
+        }
+        case UvKind::Linear: {
+          // t along the gradient's line, mapped onto the ramp's texel centres at 0 and 1.
+          double t = len2 > 0 ? ((u.x - fill.x0) * dx + (u.y - fill.y0) * dy) / len2 : 0;
+          return Pt{float((0.5 + t * 255.0) / 256.0), 0.5f};
+        }
+        case UvKind::Radial:
+          return Pt{float(0.5 + (u.x - fill.x0) / (2 * rad)), float(0.5 + (u.y - fill.y0) / (2 * rad))};
+        default:
+          return u;
+      }
+    };
     verts.reserve(outline.size());
     for (const Pt& v : outline) {
       Pt w = world_pt(world, v.x, v.y), u = uv_of(v);
@@ -435,8 +457,15 @@ void StageRenderer::draw_text(const Text& t, const DAffine& world, float alpha) 
   if (t.text().empty()) return;
   Bounds b = t.local_bounds();
   if (b.empty || b.width() <= 0 || b.height() <= 0) return;
-  render::TextStyle st = to_style(t.style());
-  auto img = r_.text(t.text(), st);
+  Entry& e = entry(t);
+  if (e.text_revision != t.revision() || e.text_scale != r_.pixel_scale() || e.text_key.empty()) {
+    e.text_style = to_style(t.style());
+    e.text_key = r_.text_key(t.text(), e.text_style);
+    e.text_revision = t.revision();
+    e.text_scale = r_.pixel_scale();
+  }
+  const render::TextStyle& st = e.text_style;
+  auto img = r_.text(e.text_key, t.text(), st);
   if (!img) return;
   // The block is the measured box; a wrapped text's lines are aligned inside its width.
   double w = b.width(), x0 = b.x_min;

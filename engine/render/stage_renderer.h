@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/display/display.h"
 #include "engine/render/renderer.h"
@@ -47,6 +48,9 @@ class StageRenderer {
   Renderer& r_;
   std::unordered_map<const DisplayObject*, std::unique_ptr<Entry>> cache_;
   uint64_t frame_ = 0;
+  std::vector<Pt> shape_outline_;
+  std::vector<Vertex> shape_verts_;
+  std::vector<uint32_t> shape_idx_;
 
   Entry& entry(const DisplayObject& obj);
   void draw(const DisplayObject& obj, const engine::Affine& parent, float parent_alpha);

@@ -41,10 +41,28 @@ bool ttf_ready() {
   return ok;
 }
 
-std::map<std::pair<std::string, int>, TTF_Font*>& open_fonts() {
-  // Faces stay open for the life of the process (they are few and read-only).
-  static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+// Faces stay open until close_fonts or the end of the process (they are few and read-only).
+struct OpenFonts {
+  std::map<std::pair<std::string, int>, TTF_Font*> by_file;
+  ~OpenFonts() { close(); }
+  void close() {
+    for (auto& [key, f] : by_file)
+      if (f) TTF_CloseFont(f);
+    by_file.clear();
+  }
+};
+
+OpenFonts& open_fonts() {
+  static OpenFonts fonts;
   return fonts;
+}
+
+// "OpenSans-Bold.ttf" names the same face as "OpenSans-Bold".
+std::string_view without_font_suffix(std::string_view name) {
+  for (std::string_view ext : {".ttf", ".otf", ".TTF", ".OTF"})
+    if (name.size() > ext.size() && name.substr(name.size() - ext.size()) == ext)
+      return name.substr(0, name.size() - ext.size());
+  return name;
 }
 
 int wrapped_align(TextAlign a) {
@@ -61,14 +79,15 @@ int wrapped_align(TextAlign a) {
 }  // namespace
 
 std::filesystem::path font_file(std::string_view name) {
+  std::string_view bare = without_font_suffix(name);
   for (const auto& f : kFonts)
-    if (f.name == name) return std::filesystem::path(kFontRoot) / std::string(f.file);
+    if (f.name == bare) return std::filesystem::path(kFontRoot) / std::string(f.file);
   // A font the app ships in its resource folder, by file name.
   for (const char* ext : {"", ".ttf", ".otf"}) {
-    std::string file = std::string(name) + ext;
+    std::string file = std::string(bare) + ext;
     if (!files::is_safe_name(file)) break;
     auto p = files::path_in(files::Base::Resource, file);
-    if (p && std::filesystem::is_regular_file(*p)) return *p;
+    if (p && files::exists(*p)) return *p;
   }
   static std::set<std::string> told;
   if (told.insert(std::string(name)).second)
@@ -81,7 +100,7 @@ TTF_Font* open_font(std::string_view name, int pixel_size) {
   pixel_size = std::clamp(pixel_size, 1, 1024);
   std::string file = font_file(name).string();
   auto key = std::make_pair(file, pixel_size);
-  auto& fonts = open_fonts();
+  auto& fonts = open_fonts().by_file;
   auto it = fonts.find(key);
   if (it != fonts.end()) return it->second;
   TTF_Font* f = TTF_OpenFont(file.c_str(), pixel_size);
@@ -89,6 +108,8 @@ TTF_Font* open_font(std::string_view name, int pixel_size) {
   fonts.emplace(key, f);
   return f;
 }
+
+void close_fonts() { open_fonts().close(); }
 
 SDL_Surface* render_text_surface(std::string_view text, const TextStyle& style, double scale) {
   if (text.empty()) return nullptr;

@@ -19,11 +19,14 @@ struct TextStyle {
   TextAlign align = TextAlign::Left;
 };
 
-// The font file a name maps to. Unknown names fall back to the system font (one debug line each).
+// The font file a name maps to, given with or without its ".ttf"/".otf" suffix. Unknown names
+// fall back to the system font (one debug line each).
 std::filesystem::path font_file(std::string_view name);
 
-// An open face at a pixel size, shared for the life of the process; nullptr when it cannot open.
+// An open face at a pixel size, shared until close_fonts; nullptr when it cannot open.
 TTF_Font* open_font(std::string_view name, int pixel_size);
+// Closes every open face (at shutdown; the next open_font opens its face again).
+void close_fonts();
 
 struct TextSize {
   double width = 0, height = 0;  // content units

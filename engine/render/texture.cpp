@@ -4,7 +4,9 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/log.h"
@@ -110,10 +112,92 @@ TexturePtr texture_from_surface(SDL_Surface* s, std::string key) {
   return make_texture(p->width, p->height, p->rgba.data(), false, std::move(key));
 }
 
+std::optional<ImageFormat> format_of_name(std::string_view name) {
+  auto slash = name.find_last_of('/');
+  auto dot = name.find_last_of('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+    return ImageFormat::Png;
+  std::string ext(name.substr(dot + 1));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == "png") return ImageFormat::Png;
+  if (ext == "jpg" || ext == "jpeg") return ImageFormat::Jpeg;
+  return std::nullopt;
+}
+
+namespace {
+
+bool side_ok(uint32_t v) { return v > 0 && v <= static_cast<uint32_t>(kMaxImageSide); }
+
+std::optional<ImageHeader> png_header(std::FILE* f) {
+  // Signature, then the IHDR chunk: length, type, width, height (big-endian).
+  static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  uint8_t h[24];
+  if (std::fread(h, 1, sizeof h, f) != sizeof h) return std::nullopt;
+  if (std::memcmp(h, sig, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return std::nullopt;
+  auto be32 = [](const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+  };
+  uint32_t w = be32(h + 16), ht = be32(h + 20);
+  if (!side_ok(w) || !side_ok(ht)) return std::nullopt;
+  return ImageHeader{ImageFormat::Png, static_cast<int>(w), static_cast<int>(ht)};
+}
+
+std::optional<ImageHeader> jpeg_header(std::FILE* f) {
+  // Start of image, then marker segments up to the first start of frame, which holds the size.
+  int a = std::fgetc(f), b = std::fgetc(f);
+  if (a != 0xFF || b != 0xD8) return std::nullopt;
+  for (int segments = 0; segments < 4096; ++segments) {
+    int c = std::fgetc(f);
+    if (c != 0xFF) return std::nullopt;
+    int m = std::fgetc(f);
+    while (m == 0xFF) m = std::fgetc(f);  // fill bytes
+    if (m == EOF || m == 0xD9 || m == 0xDA) return std::nullopt;  // no frame before the data
+    if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;        // markers without a length
+    int l1 = std::fgetc(f), l2 = std::fgetc(f);
+    if (l1 == EOF || l2 == EOF) return std::nullopt;
+    long len = l1 << 8 | l2;
+    if (len < 2) return std::nullopt;
+    bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+    if (sof) {
+      uint8_t p[5];
+      if (len < 7 || std::fread(p, 1, 5, f) != 5) return std::nullopt;
+      uint32_t ht = uint32_t(p[1]) << 8 | p[2], w = uint32_t(p[3]) << 8 | p[4];
+      if (!side_ok(w) || !side_ok(ht)) return std::nullopt;
+      return ImageHeader{ImageFormat::Jpeg, static_cast<int>(w), static_cast<int>(ht)};
+    }
+    if (std::fseek(f, len - 2, SEEK_CUR) != 0) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ImageHeader> read_image_header(const std::filesystem::path& path) {
+  auto format = format_of_name(path.filename().string());
+  if (!format) return std::nullopt;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::nullopt;
+  auto h = *format == ImageFormat::Png ? png_header(f) : jpeg_header(f);
+  std::fclose(f);
+  return h;
+}
+
 std::optional<Pixels> load_pixels(const std::filesystem::path& path) {
+  auto header = read_image_header(path);
+  if (!header) {
+    log_line("RENDER: " + path.string() + " is not an image of the kind its name says, or is too large");
+    return std::nullopt;
+  }
   image_ready();
-  SDL_Surface* s = IMG_Load(path.c_str());
+  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  if (!rw) return std::nullopt;
+  SDL_Surface* s = header->format == ImageFormat::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+  SDL_RWclose(rw);
   if (!s) return std::nullopt;
+  if (s->w != header->width || s->h != header->height) {
+    SDL_FreeSurface(s);
+    return std::nullopt;
+  }
   auto p = surface_pixels(s);
   SDL_FreeSurface(s);
   return p;
@@ -126,10 +210,10 @@ std::optional<ImageFile> find_image(std::string_view name, files::Base base, dou
   auto [stem, ext] = split_ext(name);
   if (content_scale >= kHdScale) {
     auto p = files::path_in(base, stem + "-hd" + ext);
-    if (p && std::filesystem::is_regular_file(*p)) return ImageFile{*p, true};
+    if (p && files::exists(*p)) return ImageFile{*p, true};
   }
   auto p = files::path_in(base, name);
-  if (p && std::filesystem::is_regular_file(*p)) return ImageFile{*p, false};
+  if (p && files::exists(*p)) return ImageFile{*p, false};
   return std::nullopt;
 }
 
@@ -184,42 +268,69 @@ TexturePtr TextureCache::image(std::string_view name, double content_scale, bool
 
 namespace {
 constexpr int kPage = 2048;
-constexpr int kPackMax = 256;
+// Large enough for a background of a quarter of the screen at twice the content scale.
+constexpr int kPackMax = 640;
+// A block of white texels at the top-left of every page: plain colours drawn from its centre
+// batch with the images and texts of the page.
+constexpr int kWhite = 3;
 }  // namespace
 
+const Texture* TextureCache::first_page() {
+  if (pages_.empty() && !new_page()) return nullptr;
+  return pages_.front().texture.get();
+}
+
+TextureCache::Page* TextureCache::new_page() {
+  std::vector<uint8_t> clear(static_cast<size_t>(kPage) * kPage * 4, 0);
+  for (int y = 0; y < kWhite; ++y)
+    std::fill_n(&clear[static_cast<size_t>(y) * kPage * 4], kWhite * 4, uint8_t(255));
+  Page p;
+  p.texture = make_texture(kPage, kPage, clear.data(), true, "image atlas");
+  if (!p.texture) return nullptr;
+  p.texture->white_u = p.texture->white_v = 0.5f * kWhite / kPage;
+  p.x = kWhite;
+  p.shelf = kWhite;
+  pages_.push_back(std::move(p));
+  return &pages_.back();
+}
+
 TexturePtr TextureCache::pack(const Pixels& px, const std::string& key) {
-  if (px.width > kPackMax || px.height > kPackMax) return nullptr;
-  int w = px.width + 2, h = px.height + 2;  // one pixel of the image's own edge all round
+  return pack_pixels(px.width, px.height, px.rgba.data(), false, true, key);
+}
+
+TexturePtr TextureCache::pack_pixels(int pw, int ph, const uint8_t* rgba, bool premultiplied,
+                                     bool edge_border, const std::string& key) {
+  if (pw <= 0 || ph <= 0 || pw > kPackMax || ph > kPackMax) return nullptr;
+  int w = pw + 2, h = ph + 2;  // one pixel of border all round
   Page* page = nullptr;
   for (auto& p : pages_) {
     // A page whose images are all gone starts again from its top.
-    if (p.texture.use_count() == 1) p.x = p.y = p.shelf = 0;
+    if (p.texture.use_count() == 1) p.x = kWhite, p.y = 0, p.shelf = kWhite;
     if (p.x + w > kPage) p.y += p.shelf, p.x = 0, p.shelf = 0;
     if (p.y + h <= kPage) {
       page = &p;
       break;
     }
   }
-  if (!page) {
-    std::vector<uint8_t> clear(static_cast<size_t>(kPage) * kPage * 4, 0);
-    Page p;
-    p.texture = make_texture(kPage, kPage, clear.data(), true, "image atlas");
-    if (!p.texture) return nullptr;
-    pages_.push_back(std::move(p));
-    page = &pages_.back();
-  }
-  // The edge pixels are repeated into the border, so filtering at the image's edge sees the
-  // image itself, as a texture of its own clamped at its edge would.
-  std::vector<uint8_t> ext(static_cast<size_t>(w) * h * 4);
+  if (!page) page = new_page();
+  if (!page) return nullptr;
+  if (page->x + w > kPage) page->y += page->shelf, page->x = 0, page->shelf = 0;
+  // An image's edge pixels are repeated into the border, so filtering at its edge sees the image
+  // itself, as a texture of its own clamped at its edge would; a text's border stays clear.
+  std::vector<uint8_t> ext(static_cast<size_t>(w) * h * 4, 0);
   for (int y = 0; y < h; ++y) {
-    int sy = std::clamp(y - 1, 0, px.height - 1);
-    for (int x = 0; x < w; ++x) {
-      int sx = std::clamp(x - 1, 0, px.width - 1);
-      std::memcpy(&ext[(static_cast<size_t>(y) * w + x) * 4],
-                  &px.rgba[(static_cast<size_t>(sy) * px.width + sx) * 4], 4);
+    int sy = y - 1;
+    if (!edge_border && (sy < 0 || sy >= ph)) continue;
+    sy = std::clamp(sy, 0, ph - 1);
+    const uint8_t* src = &rgba[static_cast<size_t>(sy) * pw * 4];
+    uint8_t* dst = &ext[static_cast<size_t>(y) * w * 4];
+    std::memcpy(dst + 4, src, static_cast<size_t>(pw) * 4);
+    if (edge_border) {
+      std::memcpy(dst, src, 4);
+      std::memcpy(dst + static_cast<size_t>(w - 1) * 4, src + static_cast<size_t>(pw - 1) * 4, 4);
     }
   }
-  premultiply(ext);
+  if (!premultiplied) premultiply(ext);
   glBindTexture(GL_TEXTURE_2D, page->texture->id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, page->x, page->y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, ext.data());
@@ -227,13 +338,13 @@ TexturePtr TextureCache::pack(const Pixels& px, const std::string& key) {
   t->id = page->texture->id;
   t->context = page->texture->context;
   t->page = page->texture;
-  t->width = px.width;
-  t->height = px.height;
+  t->width = pw;
+  t->height = ph;
   t->key = key;
   t->u0 = float(page->x + 1) / kPage;
   t->v0 = float(page->y + 1) / kPage;
-  t->u1 = float(page->x + 1 + px.width) / kPage;
-  t->v1 = float(page->y + 1 + px.height) / kPage;
+  t->u1 = float(page->x + 1 + pw) / kPage;
+  t->v1 = float(page->y + 1 + ph) / kPage;
   page->x += w;
   page->shelf = std::max(page->shelf, h);
   return t;
@@ -262,9 +373,11 @@ TexturePtr TextureCache::load(const ImageFile& file, std::string_view name, bool
 std::optional<std::pair<double, double>> TextureCache::image_size(std::string_view name,
                                                                   files::Base base,
                                                                   double content_scale) {
-  auto t = image(name, base, content_scale);
-  if (!t) return std::nullopt;
-  return std::make_pair(t->content_width(), t->content_height());
+  auto file = find_image(name, base, content_scale);
+  auto h = file ? read_image_header(file->path) : std::nullopt;
+  if (!h) return std::nullopt;
+  double k = file->hd ? 0.5 : 1.0;
+  return std::make_pair(h->width * k, h->height * k);
 }
 
 void TextureCache::report_missing(std::string_view name) {
@@ -277,16 +390,30 @@ bool TextureCache::reported_missing(std::string_view name) const {
 }
 
 TexturePtr TextureCache::placeholder(std::string_view name, double w, double h,
-                                     double content_scale) {
+                                     double content_scale, bool packed) {
   report_missing(name);
   int pw = std::clamp(static_cast<int>(std::lround(w * content_scale)), 2, 1024);
   int ph = std::clamp(static_cast<int>(std::lround(h * content_scale)), 2, 1024);
   std::string key = "placeholder:" + std::string(name) + ":" + std::to_string(pw) + "x" +
                     std::to_string(ph);
-  auto it = placeholders_.find(key);
+  std::string tex_key = key + (packed ? "#packed" : "");
+  auto it = placeholders_.find(tex_key);
   if (it != placeholders_.end())
     if (auto t = it->second.lock()) return t;
+  auto painted = placeholder_pixels_.find(key);
+  if (painted == placeholder_pixels_.end())
+    painted = placeholder_pixels_.emplace(key, paint_placeholder(name, pw, ph)).first;
+  const Pixels& px = painted->second;
+  TexturePtr t = packed ? pack(px, tex_key) : nullptr;
+  if (!t) t = make_texture(pw, ph, px.rgba.data(), false, tex_key);
+  if (!t) return nullptr;
+  t->placeholder = true;
+  t->unit_scale = 1.0 / content_scale;
+  placeholders_[tex_key] = t;
+  return t;
+}
 
+Pixels TextureCache::paint_placeholder(std::string_view name, int pw, int ph) {
   Rgb8 c = placeholder_color(name);
   std::vector<uint8_t> px(static_cast<size_t>(pw) * ph * 4, 0);
   double radius = std::min(pw, ph) * 0.18;
@@ -331,12 +458,7 @@ TexturePtr TextureCache::placeholder(std::string_view name, double w, double h,
     }
   }
   if (ts) SDL_FreeSurface(ts);
-  auto t = make_texture(pw, ph, px.data(), false, key);
-  if (!t) return nullptr;
-  t->placeholder = true;
-  t->unit_scale = 1.0 / content_scale;
-  placeholders_[key] = t;
-  return t;
+  return Pixels{pw, ph, std::move(px)};
 }
 
 size_t TextureCache::live_count() const {

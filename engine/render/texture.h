@@ -38,6 +38,8 @@ struct Texture {
   // u0..u1, v0..v1 of it. Images of one page batch together.
   std::shared_ptr<Texture> page;
   float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  // An atlas page's white texel (plain colours batch with the page's images), or -1.
+  float white_u = -1, white_v = -1;
   // The GL texture's own size in pixels (the page's for a packed image).
   int gl_width() const { return page ? page->width : width; }
   int gl_height() const { return page ? page->height : height; }
@@ -62,7 +64,22 @@ struct Pixels {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
 };
+// Decodes only the format the file's name says (PNG, or JPEG for ".jpg"/".jpeg"), after its
+// header has shown that signature and a size within kMaxImageSide.
 std::optional<Pixels> load_pixels(const std::filesystem::path& p);
+
+// The largest side of an image that is decoded, in pixels.
+constexpr int kMaxImageSide = 4096;
+enum class ImageFormat { Png, Jpeg };
+// The format a file name says: ".png" (or no extension) PNG, ".jpg"/".jpeg" JPEG, else nothing.
+std::optional<ImageFormat> format_of_name(std::string_view name);
+// The pixel size in a file's header, read without decoding; nothing when the signature is not
+// the one the name says or a side is 0 or over kMaxImageSide.
+struct ImageHeader {
+  ImageFormat format = ImageFormat::Png;
+  int width = 0, height = 0;
+};
+std::optional<ImageHeader> read_image_header(const std::filesystem::path& p);
 
 // Content scale from which "-hd" files are chosen.
 constexpr double kHdScale = 1.75;
@@ -102,9 +119,17 @@ class TextureCache {
   // The size in content units of an image file, without keeping its texture.
   std::optional<std::pair<double, double>> image_size(std::string_view name, files::Base base,
                                                       double content_scale);
-  // A placeholder box for a missing image, w x h content units at the content scale. The first
-  // request for each name writes one debug line.
-  TexturePtr placeholder(std::string_view name, double w, double h, double content_scale);
+  // A placeholder box for a missing image, w x h content units at the content scale (packed
+  // like an image when asked). The first request for each name writes one debug line. A box is
+  // painted once per name and size while the app runs.
+  TexturePtr placeholder(std::string_view name, double w, double h, double content_scale,
+                         bool packed = false);
+  // Packs w x h RGBA pixels into an atlas page with a border of one pixel: the image's own edge,
+  // or clear. Nothing when they are too large for a page.
+  TexturePtr pack_pixels(int w, int h, const uint8_t* rgba, bool premultiplied, bool edge_border,
+                         const std::string& key);
+  // The first atlas page (made when there is none); nullptr when it cannot be made.
+  const Texture* first_page();
   // Textures alive now (held by some object) and the files known to be missing.
   size_t live_count() const;
   bool reported_missing(std::string_view name) const;
@@ -114,6 +139,8 @@ class TextureCache {
  private:
   std::unordered_map<std::string, std::weak_ptr<Texture>> by_file_;
   std::unordered_map<std::string, std::weak_ptr<Texture>> placeholders_;
+  std::unordered_map<std::string, Pixels> placeholder_pixels_;
+  static Pixels paint_placeholder(std::string_view name, int pw, int ph);
   std::unordered_map<std::string, bool> missing_;
   std::vector<TexturePtr> recent_;  // the last files loaded, kept a while (see image_size)
   void report_missing(std::string_view name);
@@ -123,6 +150,7 @@ class TextureCache {
     int x = 0, y = 0, shelf = 0;
   };
   std::vector<Page> pages_;
+  Page* new_page();
   TexturePtr pack(const Pixels& px, const std::string& key);
 };
 

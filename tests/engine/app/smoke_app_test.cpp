@@ -1,6 +1,9 @@
 // The app itself, headless: 60 frames and a screenshot that shows something.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <set>
 
 #include "engine/app/desktop.h"
@@ -8,6 +11,7 @@
 #include "engine/input/input.h"
 #include "engine/render/texture.h"
 #include "runtime/app_main.h"
+#include "runtime/start.h"
 #include "support/http_fixture.h"
 #include "support/test_env.h"
 
@@ -44,6 +48,45 @@ TEST(SmokeApp, HeadlessSixtyFramesWriteAScreenshotThatIsNotBlank) {
   std::filesystem::remove(shot);
   ASSERT_EQ(run_headless(env, {"--frames", "60", "--screenshot", shot.string(), "--size", "480x320"}), 0);
   EXPECT_GT(colours_of(shot, 97).size(), 3u);
+}
+
+// Resident memory of the process now, in MB.
+double resident_mb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1048576.0);
+}
+
+TEST(SmokeApp, ThreeThousandHeadlessFramesKeepTheMemoryFlat) {
+  if (!engine::app::gl_available()) GTEST_SKIP() << "no GL ES context here";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's quarantine of freed memory grows the resident size";
+#endif
+  testenv::Fresh env;
+  engine::app::AppOptions o;
+  o.headless = true;
+  o.frames = 3000;
+  o.width = 160;  // small: the driver's queue grows with the frames, not with their size
+  o.height = 120;
+  o.documents = (env.docs / "app").string();
+  double warm = 0, last = 0;
+  int frames = 0;
+  int code = engine::app::run_app(o, [&] {
+    runtime::start_app({});
+    engine::engine().frames().add([&](const engine::FrameEvent&) {
+      ++frames;
+      if (frames == 300) warm = resident_mb();
+      if (frames == 3000) last = resident_mb();
+    });
+  });
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(frames, 3000);
+  // Unflushed, the GL driver queued every frame's scene: some 17 MB over this run at this size,
+  // hundreds of MB at the default one.
+  EXPECT_LT(last - warm, 8) << "from " << warm << " MB to " << last << " MB";
 }
 
 TEST(SmokeApp, NothingIsDrawnBeforeTheTitleScene) {

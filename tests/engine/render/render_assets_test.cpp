@@ -109,8 +109,17 @@ TEST_F(RenderAssets, TextIsMeasuredAsDrawnAndWrapsInItsWidth) {
   EXPECT_GT(measure_text("", st).height, 0);
   EXPECT_EQ(font_file("FredokaOne-Regular").filename(), "Quicksand-Bold.ttf");
   EXPECT_EQ(font_file("native.systemFontBold").filename(), "DejaVuSans-Bold.ttf");
+  // A name with its file suffix is the same face.
+  for (const char* name : {"OpenSans-Bold", "OpenSans-Bold.ttf", "OpenSans-Bold.otf"})
+    EXPECT_EQ(font_file(name).filename(), "OpenSans-Bold.ttf") << name;
   EXPECT_EQ(font_file("NoSuchFont").filename(), "DejaVuSans.ttf");
-  EXPECT_TRUE(env_->logged("NoSuchFont"));
+  EXPECT_EQ(font_file("NoSuchFont").filename(), "DejaVuSans.ttf");
+  int told = 0;
+  for (auto& l : env_->log) told += l.find("NoSuchFont") != std::string::npos;
+  EXPECT_EQ(told, 1);
+  // Faces closed at shutdown open again when asked.
+  close_fonts();
+  EXPECT_DOUBLE_EQ(measure_text("Hello", st).width, one.width);
 }
 
 }  // namespace

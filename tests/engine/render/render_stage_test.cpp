@@ -211,6 +211,13 @@ TEST_F(RenderStage, MissingImageDrawsItsPlaceholderAtTheRequestedSize) {
   EXPECT_TRUE(near(at(45, 100), {0, 0, 0, 255}));
   EXPECT_TRUE(near(at(155, 100), {0, 0, 0, 255}));
   EXPECT_TRUE(env_->logged("images/none/shelf_apple.png"));
+  // The miss is remembered: later frames look for no file, until the folders change.
+  uint64_t lookups = files::lookup_count();
+  for (int i = 0; i < 5; ++i) draw_stage();
+  EXPECT_EQ(files::lookup_count(), lookups);
+  files::set_resource_dir(res_);
+  draw_stage();
+  EXPECT_GT(files::lookup_count(), lookups);
 }
 
 TEST_F(RenderStage, SnapshotIsRedrawnOnlyWhenInvalidated) {

@@ -1,6 +1,8 @@
 // The medals scene: grid cells, tier stars, the medals popping in, and the way back.
 #include <gtest/gtest.h>
 
+#include "engine/app/window.h"
+#include "engine/render/stage_renderer.h"
 #include "frame_env.h"
 #include "shell/lib_medals.h"
 #include "shell/scene_medals.h"
@@ -136,4 +138,29 @@ TEST(MedalsScene, ScreenshotOfTheTrophyRoom) {
   env.open(sm::kSceneName);
   env.advance(3000);
   EXPECT_TRUE(shots.take("scene_medals"));
+}
+
+// Blocks, stars, texts and medals batch: one frame of the scene at the app's default size.
+TEST(MedalsScene, OneFrameTakesAtMostThirtyDrawCalls) {
+  FrameEnv env;
+  engine::app::WindowDef def;
+  def.headless = true;
+  def.width = 960;
+  def.height = 640;
+  auto window = engine::app::Window::open(def);
+  if (!window) GTEST_SKIP() << "no GL ES context here";
+  engine::render::Renderer r(window->gl_major());
+  engine::render::StageRenderer stage(r);
+  engine::render::install_display_providers();
+  env.app->resize(960, 640);
+  complete_all(12);
+  sm::register_scene();
+  env.open(sm::kSceneName);
+  env.advance(3000);  // the stars have filled and the medals popped in
+  for (int frame = 0; frame < 2; ++frame) {
+    r.begin_frame(engine::render::StageRenderer::viewport_of(engine::screen()));
+    stage.draw_stage();
+    r.end_frame();
+  }
+  EXPECT_LE(r.stats().draw_calls, 30);
 }
