@@ -5,6 +5,7 @@
 
 #include "engine/scene/scene.h"
 #include "minigames/minigame_cakes.h"
+#include "minigames/minigame_cheese.h"
 #include "minigames/minigame_fruits.h"
 
 namespace minigames {
@@ -45,6 +46,7 @@ struct Built {
 const std::vector<Built>& built() {
   static const std::vector<Built> list = {
       {"minigame_cakes", minigame_cakes::complete_def},
+      {"minigame_cheese", cheese::complete_def},
       {"minigame_fruits", &fruits::complete_def},
   };
   return list;
