@@ -5,6 +5,8 @@
 
 #include "engine/scene/scene.h"
 #include "minigames/minigame_cakes.h"
+#include "minigames/minigame_cheese.h"
+#include "minigames/minigame_fish.h"
 
 namespace minigames {
 
@@ -44,6 +46,8 @@ struct Built {
 const std::vector<Built>& built() {
   static const std::vector<Built> list = {
       {"minigame_cakes", minigame_cakes::complete_def},
+      {"minigame_cheese", cheese::complete_def},
+      {"minigame_fish", minigame_fish::complete_def},
   };
   return list;
 }

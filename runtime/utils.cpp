@@ -111,6 +111,8 @@ std::array<double, 4> rgb2unit(const json& rgb) {
   return c;
 }
 
+std::array<double, 4> rgb2lua(const json& rgb, bool /*table_flag*/) { return rgb2unit(rgb); }
+
 std::string utf8_cut(std::string_view text, size_t max_bytes) {
   if (text.size() <= max_bytes) return std::string(text);
   size_t end = max_bytes;

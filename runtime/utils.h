@@ -47,6 +47,9 @@ void print_r(const json& value, const std::string& prefix = "", int max_depth = 
 json copy_table(const json& value);
 // Colour components 0..255 to 0..1, starting from opaque white.
 std::array<double, 4> rgb2unit(const json& rgb);
+// A 0..255 colour [r, g, b(, a)] as 0..1 components, a missing one 1. The flag asks for one
+// table of the four values; here both forms are the same array.
+std::array<double, 4> rgb2lua(const json& rgb, bool table_flag = false);
 
 // Cuts a text to at most max_bytes without splitting a UTF-8 character.
 std::string utf8_cut(std::string_view text, size_t max_bytes);

@@ -322,12 +322,12 @@ TexturePtr TextureCache::pack_pixels(int pw, int ph, const uint8_t* rgba, bool p
     int sy = y - 1;
     if (!edge_border && (sy < 0 || sy >= ph)) continue;
     sy = std::clamp(sy, 0, ph - 1);
-    for (int x = 0; x < w; ++x) {
-      int sx = x - 1;
-      if (!edge_border && (sx < 0 || sx >= pw)) continue;
-      sx = std::clamp(sx, 0, pw - 1);
-      std::memcpy(&ext[(static_cast<size_t>(y) * w + x) * 4],
-                  &rgba[(static_cast<size_t>(sy) * pw + sx) * 4], 4);
+    const uint8_t* src = &rgba[static_cast<size_t>(sy) * pw * 4];
+    uint8_t* dst = &ext[static_cast<size_t>(y) * w * 4];
+    std::memcpy(dst + 4, src, static_cast<size_t>(pw) * 4);
+    if (edge_border) {
+      std::memcpy(dst, src, 4);
+      std::memcpy(dst + static_cast<size_t>(w - 1) * 4, src + static_cast<size_t>(pw - 1) * 4, 4);
     }
   }
   if (!premultiplied) premultiply(ext);

@@ -186,6 +186,9 @@ TEST(Utils, DebugPrintersNeedTheirSwitches) {
   auto c = utils::rgb2unit({255, 0, 0});
   EXPECT_EQ(c, (std::array<double, 4>{1, 0, 0, 1}));
   EXPECT_EQ(utils::rgb2unit(nullptr), (std::array<double, 4>{1, 1, 1, 1}));
+  // A missing component is 1; both forms give the same four values.
+  EXPECT_EQ(utils::rgb2lua({51, 102}, true), (std::array<double, 4>{0.2, 0.4, 1, 1}));
+  EXPECT_EQ(utils::rgb2lua({0, 0, 255, 0}, false), (std::array<double, 4>{0, 0, 1, 0}));
 }
 
 TEST(Utils, AnalyticsStartFollowsTheBuild) {

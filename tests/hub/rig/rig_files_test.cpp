@@ -9,6 +9,7 @@
 
 #include "engine/app/window.h"
 #include "engine/display/display_object.h"
+#include "engine/display/image.h"
 #include "engine/display/shapes.h"
 #include "engine/display/stage.h"
 #include "engine/display/text.h"
@@ -165,51 +166,7 @@ TEST(ShopperRigFiles, EveryCatalogueAnimationReadsAndKeepsTheRigsRules) {
   }
 }
 
-namespace {
-
-// A labelled box of the attachment's size, coloured by what the part is.
-std::shared_ptr<engine::DisplayObject> part_box(const std::string& image, double w, double h) {
-  struct Look {
-    const char* part;
-    engine::Color colour;
-  };
-  static const Look looks[] = {
-      {"eyes_closed", {0.2, 0.2, 0.3, 1}}, {"eyes", {0.95, 0.95, 1, 1}},
-      {"mouth", {0.8, 0.25, 0.3, 1}},      {"hair", {0.55, 0.35, 0.2, 1}},
-      {"head", {0.96, 0.8, 0.66, 1}},      {"neck", {0.92, 0.74, 0.6, 1}},
-      {"hand", {0.96, 0.8, 0.66, 1}},      {"arm_lower", {0.94, 0.77, 0.63, 1}},
-      {"torso", {0.85, 0.3, 0.3, 1}},      {"arm_upper", {0.78, 0.26, 0.26, 1}},
-      {"pelvis", {0.3, 0.4, 0.75, 1}},     {"leg", {0.35, 0.45, 0.8, 1}},
-      {"shoe", {0.2, 0.2, 0.25, 1}},       {"basket", {0.9, 0.2, 0.15, 1}},
-      {"trolley", {0.65, 0.68, 0.72, 1}},
-  };
-  const Look* look = nullptr;
-  for (const auto& l : looks)
-    if (image.find(l.part) != std::string::npos) {
-      look = &l;
-      break;
-    }
-  engine::Color c = look ? look->colour : engine::Color{0.6, 0.6, 0.6, 1};
-  auto g = std::make_shared<engine::Group>();
-  auto box = std::make_shared<engine::Rectangle>(w, h);
-  box->set_fill_color(c.r, c.g, c.b, 0.85);
-  box->set_stroke_color(0.1, 0.1, 0.1, 1);
-  box->set_stroke_width(0.5);
-  g->insert(box);
-  // The label is the part's own name, the tail of the image name.
-  std::string label = image;
-  if (look) label = image.substr(image.find(look->part));
-  engine::TextStyle style;
-  style.size = std::max(2.5, std::min(6.0, h * 0.3));
-  auto text = std::make_shared<engine::Text>(label, style);
-  text->set_text_color(0, 0, 0);
-  g->insert(text);
-  return g;
-}
-
-}  // namespace
-
-TEST(ShopperRigFiles, RigSheetShowsEveryKindAndViewIdleAndWalking) {
+TEST(ShopperRigFiles, RigSheetShowsEveryShopperInEveryViewAndEveryCarry) {
   testenv::Fresh env;
   engine::app::WindowDef def;
   def.headless = true;
@@ -226,52 +183,76 @@ TEST(ShopperRigFiles, RigSheetShowsEveryKindAndViewIdleAndWalking) {
   bg->set_fill_color(0.93, 0.91, 0.85);
   engine::stage().scenes_layer().insert(bg);
 
-  // Per kind one row: front idle, side idle, back idle, side walk (a stride).
-  struct Pose {
+  // One column per shopper (the five boys, the thief, the five girls), one row per view, each
+  // in its own outfit; a last row carries the hand basket, the floor basket and the trolley,
+  // each loaded with goods.
+  struct Figure {
+    const char* kind;
     const char* view;
     const char* animation;
-    double time;
+    int body, eyes, top, bottom;
+    const char* goods;  // slot, filled with the body's goods number
+    double x, y, scale;
   };
-  const Pose poses[] = {{"front", "idle_01", 0},
-                        {"side", "idle", 0},
-                        {"back", "b_idle", 0},
-                        {"side", "walk", 0}};
-  std::vector<std::unique_ptr<sk::Skeleton>> keep;
-  const double scale = 0.6;
-  int row = 0;
-  for (const char* kind : {"boy", "girl"}) {
-    int col = 0;
-    for (const auto& p : poses) {
-      KindView kv{kind, p.view};
-      auto data = read_skeleton(kv);
-      ASSERT_TRUE(data);
-      auto anim = read_animation(*data, kv, p.animation);
-      ASSERT_TRUE(anim) << anim.error;
-      auto s = std::make_unique<sk::Skeleton>(data);
-      s->set_image_callback(part_box);
-      s->set_skin(outfit(*data));
-      s->set_to_setup_pose();
-      sk::AnimationState state(data);
-      state.set_animation(0, anim.value, true);
-      state.update(p.time);
-      state.apply(*s);
-      s->update_world_transform();
-      s->redraw();
-      const double x = 60 + col * 120, y = 140 + row * 158;
-      s->group()->set_position(x, y);
-      s->group()->set_scale(scale, scale);
-      engine::stage().scenes_layer().insert(s->group());
-      engine::TextStyle style;
-      style.size = 8;
-      auto label = std::make_shared<engine::Text>(
-          std::string(kind) + " " + p.view + " " + p.animation, style);
-      label->set_position(x, y + 8);
-      label->set_text_color(0.1, 0.1, 0.1);
-      engine::stage().scenes_layer().insert(label);
-      keep.push_back(std::move(s));
-      ++col;
+  std::vector<Figure> figures;
+  const char* kRowAnim[] = {"idle_01", "idle", "b_idle"};
+  const char* kViews[] = {"front", "side", "back"};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 11; ++col) {
+      const bool boy = col < 6;
+      const int body = boy ? col + 1 : col - 5;
+      const bool thief = boy && body == 6;
+      figures.push_back({boy ? "boy" : "girl", kViews[row], kRowAnim[row], body, 1 + col % 4,
+                         thief ? 6 : 1 + col % 5, thief ? 1 : 1 + (col + row) % 5,
+                         row == 2 ? "basket_fill_01" : nullptr, 22.0 + col * 43.6,
+                         78.0 + row * 74, 0.32});
     }
-    ++row;
+  const Figure carries[] = {
+      {"boy", "front", "b_idle_normal_01", 1, 1, 1, 1, "basket_fill_01", 30, 312, 0.36},
+      {"girl", "front", "i_idle_01", 2, 2, 2, 3, "basket_floor_fill", 90, 312, 0.36},
+      {"boy", "front", "t_idle_01", 3, 3, 3, 4, "trolley_fill", 140, 312, 0.36},
+      {"girl", "side", "t_walk", 4, 4, 4, 5, "trolley_fill", 225, 312, 0.36},
+      {"boy", "back", "t_idle", 5, 2, 5, 2, "trolley_fill", 305, 312, 0.36},
+      {"girl", "side", "b_walk", 5, 1, 1, 4, "basket_fill_01", 390, 312, 0.36},
+      {"boy", "side", "r_run_01", 6, 3, 6, 1, nullptr, 440, 312, 0.36},
+  };
+  figures.insert(figures.end(), std::begin(carries), std::end(carries));
+
+  std::vector<std::unique_ptr<sk::Skeleton>> keep;
+  int filling = 0;
+  for (const auto& f : figures) {
+    KindView kv{f.kind, f.view};
+    auto data = read_skeleton(kv);
+    ASSERT_TRUE(data);
+    auto anim = read_animation(*data, kv, f.animation);
+    ASSERT_TRUE(anim) << f.animation << ": " << anim.error;
+    auto s = std::make_unique<sk::Skeleton>(data);
+    s->set_image_callback([](const std::string& name, double w, double h) {
+      return std::make_shared<engine::Image>(shop::kAttachmentFolder + name + ".png", w, h);
+    });
+    auto skin = std::make_shared<sk::Skin>("character_skin");
+    const std::string parts[] = {"c_0" + std::to_string(f.body), "eyes_0" + std::to_string(f.eyes),
+                                 "top_0" + std::to_string(f.top),
+                                 "bottom_0" + std::to_string(f.bottom)};
+    for (const auto& part : parts)
+      if (auto found = data->find_skin(part)) skin->add_all(*found);
+    s->set_skin(skin);
+    s->set_to_setup_pose();
+    sk::AnimationState state(data);
+    state.set_animation(0, anim.value, true);
+    state.update(0.2);
+    state.apply(*s);
+    if (f.goods) {
+      const std::string prefix = std::string(f.goods) == "trolley_fill" ? "trolley_fill_0"
+                                                                         : "basket_fill_0";
+      EXPECT_TRUE(s->set_attachment(f.goods, prefix + std::to_string(1 + filling++ % 7)));
+    }
+    s->update_world_transform();
+    s->redraw();
+    s->group()->set_position(f.x, f.y);
+    s->group()->set_scale(f.scale, f.scale);
+    engine::stage().scenes_layer().insert(s->group());
+    keep.push_back(std::move(s));
   }
 
   engine::stage().set_window_size(960, 640);
