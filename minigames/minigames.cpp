@@ -7,6 +7,7 @@
 #include "minigames/minigame_cakes.h"
 #include "minigames/minigame_cheese.h"
 #include "minigames/minigame_fish.h"
+#include "minigames/minigame_fruits.h"
 
 namespace minigames {
 
@@ -48,6 +49,7 @@ const std::vector<Built>& built() {
       {"minigame_cakes", minigame_cakes::complete_def},
       {"minigame_cheese", cheese::complete_def},
       {"minigame_fish", minigame_fish::complete_def},
+      {"minigame_fruits", &fruits::complete_def},
   };
   return list;
 }
