@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
 #include "engine/display/display.h"
+#include "minigames/minigame_helpers.h"
 #include "runtime/globals.h"
 #include "runtime/lib_particles.h"
 #include "runtime/utils.h"
@@ -27,17 +28,6 @@ constexpr double kStep = 100;             // ms between the landings of a run's 
 void debug(const std::string& message) { runtime::utils::debug_line(kTag, message); }
 
 std::string col_name(int k) { return "col_" + std::to_string(k); }
-
-engine::Tween tween_to(const std::shared_ptr<engine::DisplayObject>& target,
-                       std::vector<std::pair<std::string, double>> props, double ms,
-                       const char* easing, std::function<void()> on_complete = nullptr) {
-  engine::TweenParams p;
-  p.props = std::move(props);
-  p.time = ms;
-  p.easing = easing;
-  p.on_complete = std::move(on_complete);
-  return engine::engine().tweens().to(target, std::move(p));
-}
 
 }  // namespace
 

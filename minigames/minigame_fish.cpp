@@ -36,17 +36,6 @@ void sound(const char* name) {
 
 int rand(int lo, int hi) { return static_cast<int>(engine::engine().random().range(lo, hi)); }
 
-engine::Tween tween_to(const std::shared_ptr<engine::DisplayObject>& target,
-                       std::vector<std::pair<std::string, double>> props, double ms,
-                       const char* easing = "linear", std::function<void()> on_complete = nullptr) {
-  engine::TweenParams p;
-  p.props = std::move(props);
-  p.time = ms;
-  p.easing = easing;
-  p.on_complete = std::move(on_complete);
-  return engine::engine().tweens().to(target, std::move(p));
-}
-
 // The scale effect of a piece: to `to` and back to `back`, one run at a time per piece.
 void scale_effect(const std::shared_ptr<engine::DisplayObject>& target, std::vector<double> scales,
                   std::vector<double> times, runtime::ui_effects::Callback done = nullptr) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 
@@ -50,6 +51,17 @@ void start_physics(double gx, double gy, bool paused) {
 runtime::sounds::Play keep_play(std::optional<int> channel) {
   if (!channel || *channel <= 0) return {};
   return runtime::sounds::audio().current(*channel);
+}
+
+engine::Tween tween_to(const std::shared_ptr<engine::DisplayObject>& target,
+                       std::vector<std::pair<std::string, double>> props, double ms,
+                       const char* easing, std::function<void()> on_complete) {
+  engine::TweenParams p;
+  p.props = std::move(props);
+  p.time = ms;
+  p.easing = easing;
+  p.on_complete = std::move(on_complete);
+  return engine::engine().tweens().to(target, std::move(p));
 }
 
 }  // namespace minigames

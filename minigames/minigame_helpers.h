@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/core/math2d.h"
+#include "engine/core/tweens.h"
 #include "engine/display/display_object.h"
 #include "engine/display/touch_event.h"
 #include "runtime/sounds.h"
@@ -46,5 +47,11 @@ void start_physics(double gx, double gy, bool paused = false);
 // The play that play_sound started on the channel it returned (none for nothing or 0), so that
 // later stops and fades act on that play only, never on what took the channel after it.
 runtime::sounds::Play keep_play(std::optional<int> channel);
+
+// A tween of target's properties to these values in ms, with the easing's name and an optional
+// completion.
+engine::Tween tween_to(const std::shared_ptr<engine::DisplayObject>& target,
+                       std::vector<std::pair<std::string, double>> props, double ms,
+                       const char* easing = "linear", std::function<void()> on_complete = nullptr);
 
 }  // namespace minigames
