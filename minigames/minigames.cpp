@@ -5,6 +5,7 @@
 
 #include "engine/scene/scene.h"
 #include "minigames/minigame_cakes.h"
+#include "minigames/minigame_cashier.h"
 #include "minigames/minigame_cheese.h"
 #include "minigames/minigame_fish.h"
 #include "minigames/minigame_fruits.h"
@@ -47,6 +48,7 @@ struct Built {
 const std::vector<Built>& built() {
   static const std::vector<Built> list = {
       {"minigame_cakes", minigame_cakes::complete_def},
+      {"minigame_cashier", cashier::complete_def},
       {"minigame_cheese", cheese::complete_def},
       {"minigame_fish", minigame_fish::complete_def},
       {"minigame_fruits", &fruits::complete_def},
