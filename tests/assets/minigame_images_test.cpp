@@ -121,8 +121,31 @@ std::vector<Picture> cashier() {
   return out;
 }
 
+// The bakery's kitchen, recipe card, counter ingredients with their portions and spoons, the
+// pastries and the oven. Sizes with a fraction render at the rounded size.
+std::vector<Picture> bakery() {
+  std::vector<Picture> out = {
+      {"bg_bakery", 704, 360},        {"formula_bg", 144, 233},       {"formula", 103, 41},
+      {"formula_done", 103, 41},      {"menu", 134, 131},             {"table", 704, 107},
+      {"ing_apricot", 56, 57},        {"ing_blueberies", 56, 53},     {"ing_chocolate", 49, 55},
+      {"ing_eggs", 70, 71},           {"ing_flour", 73, 73},          {"ing_milk", 52, 73},
+      {"ing_strawberry", 56, 56},     {"ing_sugar", 56, 59},          {"particles_apr", 30, 30},
+      {"particles_blu", 28, 23},      {"particles_choc", 30, 30},     {"particles_eggs", 38, 32},
+      {"particles_flou", 44, 48},     {"particles_milk", 15, 23},     {"particles_stra", 31, 31},
+      {"particles_sug", 23, 22},      {"spoon_apr", 85, 40},          {"spoon_choc", 85, 40},
+      {"spoon_flou", 85, 40},         {"spoon_milk", 92, 58},         {"baked_bread", 103, 61},
+      {"baked_croissant", 73, 68},    {"baked_cupcake", 64, 86},      {"baked_donut", 84, 60},
+      {"baked_waffle", 87, 78},       {"oven_bg_off", 129, 142},      {"oven_bg_on", 129, 142},
+      {"oven_base", 365, 313},        {"door_closed_left", 45, 73},   {"door_closed_right", 45, 73},
+      {"door_open_left", 41, 75},     {"door_open_right", 41, 75},    {"bowl_back", 85, 45},
+      {"bowl_front", 85, 45}};
+  for (auto& p : out) p.file = "mng_bakery/" + p.file;
+  return out;
+}
+
 const Sheet kSheets[] = {{"mng_fish/shine_brick", 79, 385, 77, 39, 43, 9},
-                         {"mng_fruits/white_splash", 62, 318, 60, 60, 64, 5}};
+                         {"mng_fruits/white_splash", 62, 318, 60, 60, 64, 5},
+                         {"mng_thief/boom_1", 147, 772, 145, 125, 129, 6}};
 
 void expect_pictures(const std::vector<Picture>& pictures) {
   const auto skip = overrides();
@@ -148,6 +171,7 @@ TEST(MinigameImages, FishHasEveryKindAndTheFrame) { expect_pictures(fish()); }
 TEST(MinigameImages, FruitsHasEveryKindWholeHalvedAndInPieces) { expect_pictures(fruits()); }
 TEST(MinigameImages, CheeseHasEveryKindInEveryCut) { expect_pictures(cheese()); }
 TEST(MinigameImages, CashierHasEveryArticleKeyAndPiece) { expect_pictures(cashier()); }
+TEST(MinigameImages, BakeryHasEveryIngredientPastryAndOvenPart) { expect_pictures(bakery()); }
 
 // A read needs the barcode where the article table puts it: around each scan point lie both the
 // label's white and the bars' black.
