@@ -2,10 +2,12 @@
 // "-hd" at the pixel size the code draws it, and each sprite sheet holds its frame rectangles.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/render/texture.h"
+#include "minigames/minigame_bakery.h"
 #include "resource_folder.h"
 
 namespace {
@@ -121,25 +123,26 @@ std::vector<Picture> cashier() {
   return out;
 }
 
-// The bakery's kitchen, recipe card, counter ingredients with their portions and spoons, the
-// pastries and the oven. Sizes with a fraction render at the rounded size.
+// The bakery's pictures: every one the ingredient and recipe tables name (a size with a fraction
+// renders at the rounded size), and the kitchen, card, counter, oven and bowl.
 std::vector<Picture> bakery() {
-  std::vector<Picture> out = {
-      {"bg_bakery", 704, 360},        {"formula_bg", 144, 233},       {"formula", 103, 41},
-      {"formula_done", 103, 41},      {"menu", 134, 131},             {"table", 704, 107},
-      {"ing_apricot", 56, 57},        {"ing_blueberies", 56, 53},     {"ing_chocolate", 49, 55},
-      {"ing_eggs", 70, 71},           {"ing_flour", 73, 73},          {"ing_milk", 52, 73},
-      {"ing_strawberry", 56, 56},     {"ing_sugar", 56, 59},          {"particles_apr", 30, 30},
-      {"particles_blu", 28, 23},      {"particles_choc", 30, 30},     {"particles_eggs", 38, 32},
-      {"particles_flou", 44, 48},     {"particles_milk", 15, 23},     {"particles_stra", 31, 31},
-      {"particles_sug", 23, 22},      {"spoon_apr", 85, 40},          {"spoon_choc", 85, 40},
-      {"spoon_flou", 85, 40},         {"spoon_milk", 92, 58},         {"baked_bread", 103, 61},
-      {"baked_croissant", 73, 68},    {"baked_cupcake", 64, 86},      {"baked_donut", 84, 60},
-      {"baked_waffle", 87, 78},       {"oven_bg_off", 129, 142},      {"oven_bg_on", 129, 142},
-      {"oven_base", 365, 313},        {"door_closed_left", 45, 73},   {"door_closed_right", 45, 73},
-      {"door_open_left", 41, 75},     {"door_open_right", 41, 75},    {"bowl_back", 85, 45},
-      {"bowl_front", 85, 45}};
-  for (auto& p : out) p.file = "mng_bakery/" + p.file;
+  namespace bk = minigames::bakery;
+  auto name = [](std::string_view file) { return "mng_bakery/" + std::string(file.substr(0, file.size() - 4)); };
+  auto px = [](double units) { return int(std::lround(units)); };
+  std::vector<Picture> out;
+  for (const auto& i : bk::ingredients_def) {
+    out.push_back({name(i.image), px(i.width), px(i.height)});
+    out.push_back({name(i.particle), px(i.p_width), px(i.p_height)});
+    if (!i.item.empty()) out.push_back({name(i.item), px(i.i_width), px(i.i_height)});
+  }
+  for (const auto& r : bk::recipes_def) out.push_back({name(r.image), px(r.width), px(r.height)});
+  const Picture rest[] = {
+      {"bg_bakery", 704, 360},       {"formula_bg", 144, 233},       {"formula", 103, 41},
+      {"formula_done", 103, 41},     {"menu", 134, 131},             {"table", 704, 107},
+      {"oven_bg_off", 129, 142},     {"oven_bg_on", 129, 142},       {"oven_base", 365, 313},
+      {"door_closed_left", 45, 73},  {"door_closed_right", 45, 73},  {"door_open_left", 41, 75},
+      {"door_open_right", 41, 75},   {"bowl_back", 85, 45},          {"bowl_front", 85, 45}};
+  for (const auto& p : rest) out.push_back({"mng_bakery/" + p.file, p.width, p.height});
   return out;
 }
 
