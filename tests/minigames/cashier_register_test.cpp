@@ -182,11 +182,11 @@ TEST(CashierRegister, CashCompletesAtTheLastReleaseCardAfterItsRound) {
     env.press(p.x, p.y);
     env.move(p.x + 10, p.y - 60);
     env.release(p.x + 10, p.y - 60);
-    env.advance(200 + 300);
-    EXPECT_TRUE(env.game->item("card")->is_visible());  // sliding into the reader
+    env.advance(220);
+    EXPECT_TRUE(env.game->item("card")->is_visible());  // at the reader, sliding in
     minigame_test::Shots shots;
     shots.take("cashier_card_in_reader");
-    env.advance(2590 - 500);
+    env.advance(2590 - 220);
     EXPECT_FALSE(env.game->completed());
     EXPECT_EQ(env.game->pays, 1);
     env.advance(130);  // each step of the round ends on a frame
