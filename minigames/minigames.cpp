@@ -8,6 +8,7 @@
 #include "minigames/minigame_cheese.h"
 #include "minigames/minigame_fish.h"
 #include "minigames/minigame_fruits.h"
+#include "minigames/minigame_toys.h"
 
 namespace minigames {
 
@@ -50,6 +51,7 @@ const std::vector<Built>& built() {
       {"minigame_cheese", cheese::complete_def},
       {"minigame_fish", minigame_fish::complete_def},
       {"minigame_fruits", &fruits::complete_def},
+      {"minigame_toys", &toys::complete_def},
   };
   return list;
 }
