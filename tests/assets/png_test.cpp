@@ -1,7 +1,8 @@
 // The images of the built resource folder: each decodes, an SVG's picture has the SVG's size,
-// and every generated picture has its "-hd" twin at twice that.
+// and every generated picture has its "-hd" twin at twice that (no wider than the engine decodes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +50,10 @@ std::optional<std::pair<int, int>> svg_size(const fs::path& svg) {
 
 std::string hd_of(const std::string& rel) { return rel.substr(0, rel.size() - 4) + "-hd.png"; }
 
+// The width of the "-hd" twin of a picture `width` wide: twice it, capped at the widest side the
+// engine decodes (the engine draws an image at the size the code gives, whatever its pixels).
+int hd_width(int width) { return std::min(2 * width, engine::render::kMaxImageSide); }
+
 }  // namespace
 
 TEST(BuiltImages, EverySvgIsDrawnAtItsSizeAndTwiceItForHd) {
@@ -64,7 +69,7 @@ TEST(BuiltImages, EverySvgIsDrawnAtItsSizeAndTwiceItForHd) {
     for (const auto& [file, scale] : {std::pair{rel, 1}, std::pair{hd_of(rel), 2}}) {
       auto px = engine::render::load_pixels(resources() / file);
       ASSERT_TRUE(px) << file << " is missing or does not decode";
-      EXPECT_EQ(px->width, size->first * scale) << file;
+      EXPECT_EQ(px->width, scale == 1 ? size->first : hd_width(size->first)) << file;
       EXPECT_EQ(px->height, size->second * scale) << file;
     }
     ++checked;
@@ -81,7 +86,7 @@ TEST(BuiltImages, EveryGeneratedPictureHasItsHdTwinAtTwiceItsSize) {
     auto hd = engine::render::load_pixels(resources() / hd_of(rel));
     ASSERT_TRUE(px) << rel << " does not decode";
     ASSERT_TRUE(hd) << hd_of(rel) << " is missing or does not decode";
-    EXPECT_EQ(hd->width, 2 * px->width) << rel;
+    EXPECT_EQ(hd->width, hd_width(px->width)) << rel;
     EXPECT_EQ(hd->height, 2 * px->height) << rel;
   }
 }

@@ -14,6 +14,7 @@ Failures are raised as pipeline.Failure; run() prints its one line and exits non
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -164,11 +165,39 @@ def hd_name(png):
     return png.with_name(png.stem + "-hd" + png.suffix)
 
 
+# The widest texture many phone GPUs take. A "-hd" render that would be wider is made this wide
+# (its height still doubled): the engine draws an image at the size the code gives, whatever its
+# pixels, so only that image's horizontal detail is a little coarser.
+MAX_TEXTURE = 4096
+
+_SVG_SIZE = re.compile(r"<svg\b[^>]*?\swidth=\"([0-9.]+)\"[^>]*?\sheight=\"([0-9.]+)\"", re.S)
+
+
+def svg_size(text):
+    """(width, height) of the root element's plain width and height attributes, or None."""
+    m = _SVG_SIZE.search(text)
+    return (float(m.group(1)), float(m.group(2))) if m else None
+
+
+def _scales(text):
+    """The rsvg-convert size options of the 1x and the "-hd" render of an SVG."""
+    size = svg_size(text)
+    hd = ["-z", "2"]
+    if size and 2 * size[0] > MAX_TEXTURE:
+        hd = ["-w", str(MAX_TEXTURE), "-h", str(round(2 * size[1]))]
+    return (["-z", "1"], hd)
+
+
 def render_svg_file(svg, png):
-    """Renders an SVG file to png at its width and height, and to png's "-hd" twin at twice that."""
+    """Renders an SVG file to png at its width and height, and to png's "-hd" twin at twice that
+    (no wider than MAX_TEXTURE)."""
     rsvg = tool("rsvg-convert", svg)
-    for target, zoom in ((Path(png), "1"), (hd_name(png), "2")):
-        produce(target, lambda tmp: call([rsvg, "-f", "png", "-z", zoom, "-o", str(tmp), str(svg)],
+    try:
+        text = Path(svg).read_text(errors="replace")
+    except OSError as e:
+        raise Failure("rsvg-convert", svg, f"unreadable: {e}")
+    for target, size in zip((Path(png), hd_name(png)), _scales(text)):
+        produce(target, lambda tmp: call([rsvg, "-f", "png", *size, "-o", str(tmp), str(svg)],
                                          svg))
 
 
@@ -176,7 +205,7 @@ def render_svg_text(text, png, source):
     """Renders SVG text (a generator's product) like render_svg_file; source names it in failures."""
     rsvg = tool("rsvg-convert", source)
     data = text.encode("utf-8")
-    for target, zoom in ((Path(png), "1"), (hd_name(png), "2")):
-        produce(target, lambda tmp: call([rsvg, "-f", "png", "-z", zoom, "-o", str(tmp)], source,
+    for target, size in zip((Path(png), hd_name(png)), _scales(text)):
+        produce(target, lambda tmp: call([rsvg, "-f", "png", *size, "-o", str(tmp)], source,
                                          stdin=data))
 
