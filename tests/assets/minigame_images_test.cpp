@@ -2,10 +2,15 @@
 // "-hd" at the pixel size the code draws it, and each sprite sheet holds its frame rectangles.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/render/texture.h"
+#include "minigames/minigame_toys.h"
+#include "runtime/sounds.h"
 #include "resource_folder.h"
 
 namespace {
@@ -143,6 +148,45 @@ std::vector<Picture> bakery() {
   return out;
 }
 
+// The toy shop: its table, the three tile looks and every toy of the game's table.
+std::vector<Picture> toys() {
+  std::vector<Picture> out = {{"mng_toys/bg_toys", 704, 360},
+                              {"mng_toys/rectangle", 71, 84},
+                              {"mng_toys/rectangle_blocked", 71, 84},
+                              {"mng_toys/rectangle_activ", 71, 84}};
+  for (const auto& t : minigames::toys::toys_def) {
+    std::string name(t.image);
+    out.push_back({"mng_toys/" + name.substr(0, name.size() - 4), static_cast<int>(t.width),
+                   static_cast<int>(t.height)});
+  }
+  return out;
+}
+
+// The shopping game's shelf panel, list and tick, and its 64 products (files 01 to 65 without 59).
+constexpr std::pair<int, int> kProducts[] = {
+    {62, 53}, {45, 48}, {42, 42}, {34, 45}, {34, 45}, {37, 49}, {72, 45}, {70, 47},  {80, 41},
+    {63, 39}, {43, 52}, {38, 51}, {32, 50}, {27, 50}, {33, 50}, {52, 43}, {61, 42},  {89, 51},
+    {74, 40}, {85, 36}, {25, 50}, {25, 50}, {25, 50}, {25, 50}, {25, 50}, {24, 48},  {20, 46},
+    {19, 32}, {19, 32}, {19, 32}, {65, 47}, {67, 48}, {68, 51}, {77, 44}, {73, 44},  {67, 52},
+    {60, 48}, {60, 48}, {71, 50}, {74, 51}, {67, 52}, {69, 51}, {39, 51}, {39, 51},  {42, 53},
+    {45, 52}, {29, 52}, {44, 51}, {56, 50}, {67, 47}, {56, 47}, {65, 47}, {76, 44},  {99, 42},
+    {84, 52}, {102, 50}, {83, 52}, {91, 50}, {83, 50}, {48, 52}, {53, 49}, {53, 46}, {52, 44},
+    {49, 47}};
+static_assert(std::size(kProducts) == 64);
+
+std::vector<Picture> hidden() {
+  std::vector<Picture> out = {{"mng_hidden/bg_grocery", 570, 360},
+                              {"mng_hidden/list", 350, 121},
+                              {"mng_hidden/tick", 26, 24}};
+  for (size_t i = 0; i < std::size(kProducts); ++i) {
+    const int file = static_cast<int>(i) + (i + 1 >= 59 ? 2 : 1);
+    char name[32];
+    std::snprintf(name, sizeof name, "mng_hidden/items/items_%02d", file);
+    out.push_back({name, kProducts[i].first, kProducts[i].second});
+  }
+  return out;
+}
+
 const Sheet kSheets[] = {{"mng_fish/shine_brick", 79, 385, 77, 39, 43, 9},
                          {"mng_fruits/white_splash", 62, 318, 60, 60, 64, 5},
                          {"mng_thief/boom_1", 147, 772, 145, 125, 129, 6}};
@@ -172,6 +216,51 @@ TEST(MinigameImages, FruitsHasEveryKindWholeHalvedAndInPieces) { expect_pictures
 TEST(MinigameImages, CheeseHasEveryKindInEveryCut) { expect_pictures(cheese()); }
 TEST(MinigameImages, CashierHasEveryArticleKeyAndPiece) { expect_pictures(cashier()); }
 TEST(MinigameImages, BakeryHasEveryIngredientPastryAndOvenPart) { expect_pictures(bakery()); }
+TEST(MinigameImages, ToysHasTheTableTheTileLooksAndEveryToy) { expect_pictures(toys()); }
+TEST(MinigameImages, HiddenHasTheShelfListTickAndEveryProduct) { expect_pictures(hidden()); }
+
+// Products stand on the shelf's three board tops, and three panels side by side join without a
+// seam: the boards are wood from edge to edge and the two edge columns match.
+TEST(MinigameImages, ShelfBoardsLieOnTheProductLinesAndThePanelTiles) {
+  const std::string rel = "images/mng_hidden/bg_grocery.png";
+  if (overrides().count(rel)) GTEST_SKIP() << "a person's own shelf";
+  auto px = engine::render::load_pixels(resources() / rel);
+  ASSERT_TRUE(px);
+  auto at = [&](int x, int y) { return &px->rgba[(size_t(y) * px->width + x) * 4]; };
+  auto wood = [&](int x, int y) {
+    const uint8_t* p = at(x, y);
+    return p[0] > p[1] + 20 && p[1] > p[2] + 20;  // brown: red over green over blue
+  };
+  for (int top : {122, 178, 235}) {
+    for (int x : {0, 100, 285, 569}) {
+      EXPECT_TRUE(wood(x, top + 7)) << "no board front below " << top << " at x " << x;
+      EXPECT_FALSE(wood(x, top - 10)) << "the board at " << top << " starts higher, at x " << x;
+    }
+  }
+  int differ = 0;
+  for (int y = 0; y < px->height; ++y)
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(int(at(0, y)[c]) - int(at(px->width - 1, y)[c])) > 40) {
+        ++differ;
+        break;
+      }
+  EXPECT_LT(differ, px->height / 20) << "the left and right edges do not join";
+}
+
+// Every sound the toy pairs and shopping games play is in the catalogue, with its file built.
+TEST(MinigameSounds, ToysAndHiddenSoundsAreCataloguedAndBuilt) {
+  const auto catalogue = runtime::sounds::build_catalogue(".ogg");
+  std::vector<std::string> names = {"mahjong_card_glow", "mahjong_card_off",
+                                    "mahjong_wrong_card", "mahjong_find_pair",
+                                    "mahjong_card_particle", "order_note", "hidden_wrong"};
+  for (int i = 1; i <= 6; ++i) names.push_back("hidden_found_0" + std::to_string(i));
+  for (const auto& n : names) {
+    auto it = catalogue.find(n);
+    ASSERT_NE(it, catalogue.end()) << n;
+    EXPECT_TRUE(std::filesystem::is_regular_file(resources() / it->second.filename))
+        << n << ": " << it->second.filename;
+  }
+}
 
 // A read needs the barcode where the article table puts it: around each scan point lie both the
 // label's white and the bars' black.
