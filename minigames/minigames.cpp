@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/scene/scene.h"
+#include "minigames/minigame_bakery.h"
 #include "minigames/minigame_cakes.h"
 #include "minigames/minigame_cheese.h"
 #include "minigames/minigame_fish.h"
@@ -47,6 +48,7 @@ struct Built {
 // Each minigame's unit adds its line here when it is built.
 const std::vector<Built>& built() {
   static const std::vector<Built> list = {
+      {"minigame_bakery", bakery::complete_def},
       {"minigame_cakes", minigame_cakes::complete_def},
       {"minigame_cheese", cheese::complete_def},
       {"minigame_fish", minigame_fish::complete_def},
