@@ -2,13 +2,14 @@
 // "-hd" at the pixel size the code draws it, and each sprite sheet holds its frame rectangles.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/render/texture.h"
+#include "minigames/minigame_hidden_shelves.h"
 #include "minigames/minigame_toys.h"
 #include "runtime/sounds.h"
 #include "resource_folder.h"
@@ -162,27 +163,15 @@ std::vector<Picture> toys() {
   return out;
 }
 
-// The shopping game's shelf panel, list and tick, and its 64 products (files 01 to 65 without 59).
-constexpr std::pair<int, int> kProducts[] = {
-    {62, 53}, {45, 48}, {42, 42}, {34, 45}, {34, 45}, {37, 49}, {72, 45}, {70, 47},  {80, 41},
-    {63, 39}, {43, 52}, {38, 51}, {32, 50}, {27, 50}, {33, 50}, {52, 43}, {61, 42},  {89, 51},
-    {74, 40}, {85, 36}, {25, 50}, {25, 50}, {25, 50}, {25, 50}, {25, 50}, {24, 48},  {20, 46},
-    {19, 32}, {19, 32}, {19, 32}, {65, 47}, {67, 48}, {68, 51}, {77, 44}, {73, 44},  {67, 52},
-    {60, 48}, {60, 48}, {71, 50}, {74, 51}, {67, 52}, {69, 51}, {39, 51}, {39, 51},  {42, 53},
-    {45, 52}, {29, 52}, {44, 51}, {56, 50}, {67, 47}, {56, 47}, {65, 47}, {76, 44},  {99, 42},
-    {84, 52}, {102, 50}, {83, 52}, {91, 50}, {83, 50}, {48, 52}, {53, 49}, {53, 46}, {52, 44},
-    {49, 47}};
-static_assert(std::size(kProducts) == 64);
-
+// The shopping game's shelf panel, list and tick, and every product of its catalogue.
 std::vector<Picture> hidden() {
   std::vector<Picture> out = {{"mng_hidden/bg_grocery", 570, 360},
                               {"mng_hidden/list", 350, 121},
                               {"mng_hidden/tick", 26, 24}};
-  for (size_t i = 0; i < std::size(kProducts); ++i) {
-    const int file = static_cast<int>(i) + (i + 1 >= 59 ? 2 : 1);
-    char name[32];
-    std::snprintf(name, sizeof name, "mng_hidden/items/items_%02d", file);
-    out.push_back({name, kProducts[i].first, kProducts[i].second});
+  for (const auto& p : minigames::hidden::products_def) {
+    std::string name(p.file);
+    out.push_back({"mng_hidden/items/" + name.substr(0, name.size() - 4),
+                   static_cast<int>(std::ceil(p.width)), static_cast<int>(std::ceil(p.height))});
   }
   return out;
 }
