@@ -8,7 +8,9 @@
 #include "engine/input/input.h"
 #include "engine/particles/particles.h"
 #include "engine/scene/scene.h"
+#include "hub/minigame_standins.h"
 #include "hub/scene_demo.h"
+#include "hub/scene_game.h"
 #include "runtime/globals.h"
 #include "runtime/lib_overlay.h"
 #include "runtime/lib_particles.h"
@@ -20,7 +22,6 @@
 #include "shaders/preload_shaders.h"
 #include "shell/lib_popups.h"
 #include "shell/menu.h"
-#include "shell/scene_game_placeholder.h"
 #include "shell/shell_wiring.h"
 
 namespace runtime {
@@ -112,7 +113,8 @@ void second_half() {
   step("menu", [&st, &h] {
     shell::menu::register_scene();
     minigames::register_minigames();
-    shell::scene_game_placeholder::register_scene();
+    hub::minigame_standins::register_standins();
+    if (!engine::scenes().has_scene(hub::scene_game::kSceneName)) hub::scene_game::register_scene();
     shell::wire();
     if (!engine::scenes().has_scene(hub::scene_demo::kSceneName)) hub::scene_demo::register_scene();
     if (!engine::scenes().has_scene("menu"))

@@ -11,7 +11,7 @@
 #include "runtime/utils.h"
 #include "shell/parental_gate.h"
 #include "shell/popups/shell_env.h"
-#include "shell/scene_game_placeholder.h"
+#include "hub/scene_game.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ struct MenuEnv : ShellEnv {
     };
     s.notification_init = [this] { ++reminders; };
     shell::menu::register_scene();
-    shell::scene_game_placeholder::register_scene();
+    hub::scene_game::register_scene();
     engine::scenes().goto_scene("menu", {"", 0, {}});
     advance(20);
   }

@@ -1,24 +1,35 @@
-// The stand-in hub's way into the minigames: a button per registered minigame, and the road
-// there and back through the close button and the quit popup on the real popup layer.
+// The road from the hub into a minigame and back: the hub's launcher opens a station's minigame,
+// which leaves through the close button and the quit popup on the real popup layer, or through
+// its completion.
 #include <gtest/gtest.h>
 
+#include "engine/display/display.h"
+#include "hub/scene_game.h"
 #include "shell/lib_medals.h"
 #include "shell/lib_popups.h"
 #include "shell/minigame_scene.h"
 #include "shell/popups/shell_env.h"
-#include "shell/scene_game_placeholder.h"
 #include "shell/shell_wiring.h"
 #include "test_minigame.h"
 
 namespace {
-// The stand-in hub on screen with two stand-in minigames, popups on the real layer.
+// The hub on screen with two test minigames, popups on the real layer.
 void open_hub(ShellEnv& env) {
   frame_test::register_test_minigame("minigame_fish");
   frame_test::register_test_minigame("minigame_cheese");
-  shell::scene_game_placeholder::register_scene();
+  hub::scene_game::register_scene();
   shell::wire();
   engine::scenes().goto_scene("scene_game", {"", 0, {}});
   env.advance(20);
+}
+// A tap on station s's icon with no shopper near it, as the world hands it to the launcher.
+void open_station(int s) {
+  auto* hub = dynamic_cast<hub::scene_game::HubScene*>(engine::scenes().current());
+  ASSERT_TRUE(hub);
+  auto icon = engine::display::new_group(nullptr);
+  icon->data = {{"kind", "icon"}, {"minigame", s}};
+  EXPECT_TRUE(hub->ended_callback(icon));
+  icon->remove_self();
 }
 void tap_close(ShellEnv& env) {
   auto game = frame_test::game();
@@ -33,15 +44,10 @@ std::string open_popup() {
 }
 }  // namespace
 
-TEST(StandInHub, OpensEachRegisteredMinigameAndTakesItsQuitBack) {
+TEST(HubRoad, OpensAStationsMinigameAndTakesItsQuitBack) {
   ShellEnv env;
   open_hub(env);
-  EXPECT_TRUE(env.find("button_minigame_fish"));
-  EXPECT_TRUE(env.find("button_minigame_cheese"));
-  EXPECT_FALSE(env.find("button_minigame_cashier"));  // not built
-  screenshot("stand_in_hub.png");
-
-  ASSERT_TRUE(env.tap("button_minigame_fish"));
+  open_station(5);
   env.advance(100);
   EXPECT_TRUE(engine::scenes().changing());  // the shared fade
   env.advance(300);
@@ -57,14 +63,15 @@ TEST(StandInHub, OpensEachRegisteredMinigameAndTakesItsQuitBack) {
   ASSERT_TRUE(env.tap("button_quit_minigame"));
   env.advance(800);
   EXPECT_EQ(engine::scenes().current_name(), "scene_game");
-  EXPECT_TRUE(env.find("button_minigame_fish"));
+  EXPECT_TRUE(env.find("button_home"));
 }
 
-TEST(StandInHub, CompletionBehindTheQuitPopupClosesItAndFinishes) {
+TEST(HubRoad, CompletionBehindTheQuitPopupClosesItAndFinishes) {
   ShellEnv env;
   open_hub(env);
-  ASSERT_TRUE(env.tap("button_minigame_cheese"));
+  open_station(2);
   env.advance(400);
+  ASSERT_EQ(engine::scenes().current_name(), "minigame_cheese");
   tap_close(env);
   ASSERT_EQ(open_popup(), "minigame_quit");
   frame_test::game()->game_completed(true);
