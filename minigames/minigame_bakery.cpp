@@ -397,11 +397,192 @@ bool BakeryGame::toggle_oven_doors(const engine::TouchEvent* e, bool forced) {
     cancel_timer("hint_door");
     can_bake = false;
     baking = true;
+    bake();
   }
   return true;
 }
 
-void BakeryGame::light_oven() { oven_on = true; }
+void BakeryGame::light_oven() {
+  oven_sound = keep_play(play("fireplace"));
+  if (oven_sound) {
+    auto& audio = runtime::sounds::audio();
+    const double volume = audio.volume(oven_sound.channel);
+    audio.set_volume(oven_sound.channel, 0);
+    runtime::sounds::fade_play_to(oven_sound, volume, 500);
+  }
+  oven_on = true;
+  auto glow = item("oven_bg_on");
+  if (!glow) return;
+  std::weak_ptr<BakeryGame> weak = std::static_pointer_cast<BakeryGame>(shared());
+  cancel_transition("oven_on");
+  transitions["oven_on"] = tween_to(glow, {{"alpha", 1}}, 1000, "outSine", [weak] {
+    if (auto self = weak.lock()) self->bowl_into_oven();
+  });
+}
+
+void BakeryGame::bowl_into_oven() {
+  auto bowl = group("bowl");
+  if (!bowl) return;
+  std::weak_ptr<BakeryGame> weak = std::static_pointer_cast<BakeryGame>(shared());
+  engine::TweenParams p;
+  p.props = {{"y", bowl->y() + 45 / 10.0}, {"xScale", 0.8}, {"yScale", 0.8}};
+  p.time = 500;
+  p.delay = 250;
+  p.on_complete = [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    auto oven = self->group("oven");
+    auto b = self->group("bowl");
+    if (oven && b && b->move_to(*oven)) oven->insert(2, b);
+    self->flicker_alpha();
+    self->flicker_height();
+    self->doors_fixed = false;
+    self->can_bake = true;
+    self->start_door_hint();
+  };
+  cancel_transition("bowl_inside");
+  transitions["bowl_inside"] = engine::engine().tweens().to(bowl, std::move(p));
+}
+
+void BakeryGame::flicker_alpha() {
+  auto glow = item("oven_bg_on");
+  if (!glow) return;
+  std::weak_ptr<BakeryGame> weak = std::static_pointer_cast<BakeryGame>(shared());
+  cancel_transition("oven_on");
+  transitions["oven_on"] = tween_to(glow, {{"alpha", 0.925}},
+                                    static_cast<double>(random(400, 700)), "continuousLoop",
+                                    [weak] {
+                                      if (auto self = weak.lock()) self->flicker_alpha();
+                                    });
+}
+
+void BakeryGame::flicker_height() {
+  auto glow = item("oven_bg_on");
+  if (!glow) return;
+  std::weak_ptr<BakeryGame> weak = std::static_pointer_cast<BakeryGame>(shared());
+  cancel_transition("oven_bounce");
+  transitions["oven_bounce"] = tween_to(glow, {{"yScale", 1.1}},
+                                        static_cast<double>(random(300, 500)), "continuousLoop",
+                                        [weak] {
+                                          if (auto self = weak.lock()) self->flicker_height();
+                                        });
+}
+
+void BakeryGame::start_door_hint() {
+  std::weak_ptr<BakeryGame> weak = std::static_pointer_cast<BakeryGame>(shared());
+  cancel_timer("hint_door");
+  timers["hint_door"] = engine::engine().timers().after(15.67, [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    self->door_hint();
+    self->timers["hint_door"] = engine::engine().timers().schedule(
+        3000,
+        [weak](engine::TimerEvent&) {
+          if (auto s = weak.lock()) s->door_hint();
+        },
+        0);
+  });
+}
+
+void BakeryGame::door_hint() {
+  int n = 1;
+  for (const char* key : {"oven_door_left_open", "oven_door_right_open"}) {
+    const std::string name = "door_" + std::to_string(n++);
+    cancel_transition(name);
+    auto leaf = item(key);
+    if (!leaf) continue;
+    engine::TweenParams p;
+    p.props = {{"xScale", 0.75}};
+    p.time = 1000;
+    p.easing = "continuousLoop";
+    p.iterations = 2;
+    transitions[name] = engine::engine().tweens().to(leaf, std::move(p));
+  }
+}
+
+void BakeryGame::bake() {
+  std::weak_ptr<BakeryGame> weak = std::static_pointer_cast<BakeryGame>(shared());
+  cancel_timer("bake_delay");
+  timers["bake_delay"] = engine::engine().timers().after(2500, [weak] {
+    if (auto self = weak.lock()) self->take_out();
+  });
+}
+
+void BakeryGame::take_out() {
+  toggle_oven_doors(nullptr, true);
+  if (auto glow = item("oven_bg_on")) {
+    cancel_transition("oven_on");
+    transitions["oven_on"] = tween_to(glow, {{"alpha", 0}}, 1500, "linear");
+  }
+  runtime::sounds::fade_play(oven_sound, 1500);
+
+  auto oven = group("oven");
+  if (!oven) return;
+  const auto& def = recipes_def[static_cast<size_t>(recipe - 1)];
+  auto pastry = engine::display::new_image(oven.get(), image(def.image), def.width, def.height);
+  pastry->set_position(-27, 37.5);
+  pastry->set_scale(0.7, 0.7);
+  pastry->set_alpha(0);
+  pastry->name = "prepared_food";
+  items["prepared_food"] = pastry;
+  if (auto bowl = group("bowl")) {
+    cancel_transition("bowl_hide");
+    transitions["bowl_hide"] =
+        tween_to(bowl, {{"alpha", 0}, {"xScale", 0.5}, {"yScale", 0.5}}, 350, "outSine");
+  }
+  std::weak_ptr<BakeryGame> weak = std::static_pointer_cast<BakeryGame>(shared());
+  cancel_transition("prepared_food");
+  transitions["prepared_food"] = tween_to(pastry, {{"alpha", 1}}, 350, "inSine", [weak] {
+    if (auto self = weak.lock()) self->serve_pastry();
+  });
+}
+
+void BakeryGame::serve_pastry() {
+  auto pastry = item("prepared_food");
+  auto front = layer("front");
+  if (!pastry || !front) return;
+  pastry->move_to(*front);
+  pastry->set_position(oven_coords.x, oven_coords.y + 5);
+  std::weak_ptr<BakeryGame> weak = std::static_pointer_cast<BakeryGame>(shared());
+  engine::TweenParams p;
+  p.props = {{"x", 240}, {"y", pastry_rest_y(pastry->height())}, {"xScale", 1.2}, {"yScale", 1.2}};
+  p.time = 300;
+  p.delay = 500;
+  p.on_complete = [weak] {
+    if (auto self = weak.lock()) self->pastry_landed();
+  };
+  cancel_transition("prepared_food");
+  transitions["prepared_food"] = engine::engine().tweens().to(pastry, std::move(p));
+}
+
+void BakeryGame::pastry_landed() {
+  auto pastry = item("prepared_food");
+  if (!pastry) return;
+  play("on_desk");
+  std::weak_ptr<BakeryGame> weak = std::static_pointer_cast<BakeryGame>(shared());
+  cancel_transition("bounce");
+  transitions["bounce"] =
+      tween_to(pastry, {{"xScale", 4.0 / 3}, {"yScale", 1.02}}, 50, "linear", [weak] {
+        auto self = weak.lock();
+        auto p = self ? self->item("prepared_food") : nullptr;
+        if (!p) return;
+        self->transitions["bounce"] =
+            tween_to(p, {{"xScale", 1.2}, {"yScale", 1.2}}, 166.66666666666666, "linear");
+      });
+  runtime::lib_particles::Options o;
+  o.x = pastry->x();
+  o.y = pastry->y();
+  o.group = layer("front");
+  o.play = true;
+  o.one_shot = true;
+  o.emission_rate = 15;
+  o.properties = {{"velocityStart", 15}, {"velocityVariation", 15}};
+  runtime::lib_particles::stars(o);
+  cancel_timer("end_game");
+  timers["end_game"] = engine::engine().timers().after(500, [weak] {
+    if (auto self = weak.lock()) self->game_completed(true);
+  });
+}
 
 // ---- touches -----------------------------------------------------------------------------------
 

@@ -112,7 +112,10 @@ class BakeryGame : public shell::MinigameGame {
   void hint() override;
   // The doors' touch listener; forced (without an event) by the game's timers.
   bool toggle_oven_doors(const engine::TouchEvent* e, bool forced);
+  // The fire after the last portion: the bowl goes in and the doors wait for the child.
   void light_oven();
+  // The doors are closed: after a while they open on the baked pastry.
+  void bake();
   void on_destroy() override;
 
   // The row of an ingredient, or nullptr when the recipe does not use it.
@@ -139,6 +142,14 @@ class BakeryGame : public shell::MinigameGame {
   void throw_out(const std::string& key);
   void go_home(const std::string& key);
   void wobble_closed_doors();
+  void bowl_into_oven();
+  void flicker_alpha();
+  void flicker_height();
+  void start_door_hint();
+  void door_hint();
+  void take_out();
+  void serve_pastry();
+  void pastry_landed();
 };
 
 // Adds the game's builder to its scene row.

@@ -200,6 +200,9 @@ void stop_play(const Play& p) {
 void fade_play(const Play& p, double ms) {
   if (play_is_current(p)) audio().fade_out(p.channel, ms);
 }
+void fade_play_to(const Play& p, double volume, double ms) {
+  if (play_is_current(p)) audio().fade_to(p.channel, volume, ms);
+}
 void pause_play(const Play& p) {
   if (play_is_current(p)) audio().pause(p.channel);
 }
@@ -241,6 +244,7 @@ void EngineAudio::stop(int channel) { ea::stop(channel); }
 void EngineAudio::fade_out(int channel, double ms) { ea::fade_out(channel, ms); }
 void EngineAudio::set_volume(int channel, double v) { ea::set_volume(channel, v); }
 double EngineAudio::volume(int channel) const { return ea::volume(channel); }
+void EngineAudio::fade_to(int channel, double v, double ms) { ea::fade_to(channel, v, ms); }
 void EngineAudio::set_master_volume(double v) { ea::set_master_volume(v); }
 double EngineAudio::master_volume() const { return ea::master_volume(); }
 void EngineAudio::set_pitch(int channel, double pitch) { ea::set_pitch(channel, pitch); }
@@ -259,6 +263,10 @@ struct VirtualAudio::Impl {
     double fade_in = 0;
     bool paused = false;
     double volume = 1;
+    struct Ramp {
+      bool on = false;
+      double from = 0, to = 0, start = 0, ms = 0;
+    } ramp;
     engine::Timer end;
     std::function<void()> on_end;
   };
@@ -293,7 +301,7 @@ int VirtualAudio::find_free_channel() {
 Play VirtualAudio::play(int channel, const std::shared_ptr<void>& sound, int loops,
                         double fade_in_ms, std::function<void()> on_end) {
   if (channel < 1 || channel > kChannels || !sound) return {};
-  double vol = impl_->ch[channel].volume;  // set for this play before it starts
+  double vol = volume(channel);  // set for this play before it starts
   stop(channel);
   auto* s = static_cast<Impl::Sound*>(sound.get());
   auto& c = impl_->ch[channel];
@@ -358,11 +366,31 @@ void VirtualAudio::fade_out(int channel, double ms) {
   });
   if (c.paused) engine::engine().timers().pause(c.end);
 }
+namespace {
+double mixer_now() {
+  auto& e = engine::engine();
+  return e.in_frame() ? e.frame_time_ms() : e.now_ms();
+}
+}  // namespace
+
 void VirtualAudio::set_volume(int channel, double v) {
-  if (channel >= 1 && channel <= kChannels) impl_->ch[channel].volume = std::clamp(v, 0.0, 1.0);
+  if (channel < 1 || channel > kChannels) return;
+  impl_->ch[channel].ramp = {};
+  impl_->ch[channel].volume = std::clamp(v, 0.0, 1.0);
 }
 double VirtualAudio::volume(int channel) const {
-  return channel >= 1 && channel <= kChannels ? impl_->ch[channel].volume : 0;
+  if (channel < 1 || channel > kChannels) return 0;
+  const auto& c = impl_->ch[channel];
+  if (!c.ramp.on) return c.volume;
+  const double p = std::clamp((mixer_now() - c.ramp.start) / c.ramp.ms, 0.0, 1.0);
+  return c.ramp.from + (c.ramp.to - c.ramp.from) * p;
+}
+void VirtualAudio::fade_to(int channel, double v, double ms) {
+  if (!current(channel) || ms <= 0) return set_volume(channel, v);
+  const double from = volume(channel);
+  auto& c = impl_->ch[channel];
+  c.volume = std::clamp(v, 0.0, 1.0);
+  c.ramp = {true, from, c.volume, mixer_now(), ms};
 }
 std::string VirtualAudio::file_on(int channel) const {
   return current(channel) ? impl_->ch[channel].file : std::string();

@@ -50,6 +50,8 @@ class AudioPort {
   virtual void fade_out(int channel, double ms) = 0;
   virtual void set_volume(int channel, double v) = 0;
   virtual double volume(int channel) const = 0;
+  // Moves the channel's volume to v over ms; a set_volume or the end of the play stops it.
+  virtual void fade_to(int channel, double v, double ms) = 0;
   virtual void set_master_volume(double v) = 0;
   virtual double master_volume() const = 0;
   virtual void set_pitch(int channel, double pitch) = 0;
@@ -72,6 +74,7 @@ class EngineAudio : public AudioPort {
   void fade_out(int channel, double ms) override;
   void set_volume(int channel, double v) override;
   double volume(int channel) const override;
+  void fade_to(int channel, double v, double ms) override;
   void set_master_volume(double v) override;
   double master_volume() const override;
   void set_pitch(int channel, double pitch) override;
@@ -85,6 +88,7 @@ void set_audio(std::shared_ptr<AudioPort> port);
 bool play_is_current(const Play& p);
 void stop_play(const Play& p);
 void fade_play(const Play& p, double ms);
+void fade_play_to(const Play& p, double volume, double ms);
 void pause_play(const Play& p);
 void resume_play(const Play& p);
 
@@ -110,7 +114,9 @@ class VirtualAudio : public AudioPort {
   void stop(int channel) override;
   void fade_out(int channel, double ms) override;
   void set_volume(int channel, double v) override;
+  // The channel's volume now (a ramp moves it on the engine's clock).
   double volume(int channel) const override;
+  void fade_to(int channel, double v, double ms) override;
   void set_master_volume(double v) override { master_ = v; }
   double master_volume() const override { return master_; }
   void set_pitch(int, double) override {}

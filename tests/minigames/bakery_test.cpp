@@ -321,3 +321,206 @@ TEST(Bakery, PicturesOfThePlay) {
 }
 
 }  // namespace
+
+// ---- the oven -----------------------------------------------------------------------------------
+
+namespace {
+
+// Plays every right portion into the bowl; returns right after the last one's release.
+void finish_ingredients(BakeryEnv& env) {
+  env.advance(5000);
+  int left = env.g->progress_needed;
+  for (auto& row : env.g->rows)
+    for (int n = 0; n < row.amount; ++n) {
+      env.drop_in_bowl(row.id);
+      if (--left > 0) env.advance(300);
+    }
+}
+
+constexpr engine::Vec2 kLeftLeaf{285, 162};  // the open left leaf on screen
+constexpr engine::Vec2 kCentre{350.5, 161.5};  // the invisible rectangle between the leaves
+
+int sound_channel(const BakeryEnv& env, const std::string& sound) {
+  for (int c = 1; c <= 32; ++c)
+    if (env.audio->file_on(c).find("/" + sound + ".") != std::string::npos) return c;
+  return 0;
+}
+
+TEST(BakeryOven, DoorPressesCloseOnlyTheWaitingOvenAndNothingBelowHearsThem) {
+  for (const auto at : {kLeftLeaf, kCentre}) {
+    BakeryEnv env;
+    auto& g = *env.g;
+    int below = 0;
+    g.item("bg")->add_touch_listener([&below](const engine::TouchEvent&) { return ++below, true; });
+    finish_ingredients(env);
+    env.advance(1000);  // the bowl is on its way in
+    env.press(at.x, at.y);
+    env.release(at.x, at.y);
+    EXPECT_TRUE(g.oven_opened);
+    EXPECT_FALSE(g.baking);
+    EXPECT_TRUE(g.doors_fixed);
+    env.advance(800);
+    EXPECT_TRUE(g.can_bake);
+    env.press(at.x, at.y);
+    EXPECT_TRUE(g.baking);
+    EXPECT_FALSE(g.can_bake);
+    EXPECT_FALSE(g.oven_opened);
+    EXPECT_TRUE(env.playing("door_close"));
+    EXPECT_FALSE(g.timers.count("hint_door"));
+    env.release(at.x, at.y);  // the release does nothing
+    EXPECT_FALSE(g.oven_opened);
+    env.advance(100);
+    env.press(at.x, at.y);  // baking: nothing
+    env.release(at.x, at.y);
+    EXPECT_FALSE(g.oven_opened);
+    EXPECT_EQ(below, 0);
+  }
+}
+
+TEST(BakeryOven, FromTheLastPortionToTheCompletion) {
+  BakeryEnv env;
+  auto& g = *env.g;
+  env.audio->length_of = [](const std::string& f) {
+    return f.find("fireplace") != std::string::npos ? 8000.0 : 400.0;
+  };
+  finish_ingredients(env);
+  ASSERT_TRUE(g.oven_sound);
+  const int fire = g.oven_sound.channel;
+  EXPECT_DOUBLE_EQ(env.audio->volume(fire), 0);
+  env.advance(250);
+  EXPECT_NEAR(env.audio->volume(fire), 0.5, 0.05);  // the fireplace fades in over 500 ms
+  env.advance(300);
+  EXPECT_DOUBLE_EQ(env.audio->volume(fire), 1);
+  env.advance(450);
+  auto glow = g.item("oven_bg_on");
+  EXPECT_NEAR(glow->alpha(), 1, 0.03);
+  EXPECT_EQ(g.group("bowl")->parent(), g.layer("back").get());
+  env.advance(700);  // 1,700 ms: still sliding in
+  EXPECT_TRUE(g.doors_fixed);
+  env.advance(70);
+  auto oven = g.group("oven");
+  EXPECT_EQ(g.group("bowl")->parent(), oven.get());
+  EXPECT_EQ(oven->index_of(g.group("bowl").get()), 2);
+  EXPECT_NEAR(g.group("bowl")->x_scale(), 0.8, 1e-9);
+  EXPECT_NEAR(g.group("bowl")->y(), 41.5 + 4.5, 1e-6);  // its screen place kept
+  EXPECT_FALSE(g.doors_fixed);
+  EXPECT_TRUE(g.can_bake);
+
+  env.advance(230);  // C = 2,000 ms
+  env.press(kLeftLeaf.x, kLeftLeaf.y);
+  env.release(kLeftLeaf.x, kLeftLeaf.y);
+  EXPECT_TRUE(env.playing("door_close"));
+  env.advance(2480);
+  EXPECT_FALSE(g.oven_opened);
+  EXPECT_FALSE(g.item("prepared_food"));
+  env.advance(40);  // C + 2,520
+  EXPECT_TRUE(g.oven_opened);
+  EXPECT_TRUE(env.playing("door_open"));
+  auto pastry = g.item("prepared_food");
+  ASSERT_TRUE(pastry);
+  EXPECT_EQ(pastry->parent(), oven.get());
+  EXPECT_EQ(oven->index_of(pastry.get()), oven->num_children() - 1);
+  env.advance(1110);  // C + 3,630: still flying
+  EXPECT_EQ(pastry->parent(), g.layer("front").get());
+  EXPECT_FALSE(env.playing("on_desk"));
+  env.advance(40);  // C + 3,670: landed
+  EXPECT_TRUE(env.playing("on_desk"));
+  EXPECT_DOUBLE_EQ(pastry->x(), 240);
+  EXPECT_DOUBLE_EQ(pastry->y(), bk::pastry_rest_y(pastry->height()));
+  EXPECT_FALSE(g.group("bowl")->is_visible() && g.group("bowl")->alpha() > 0);
+  EXPECT_NEAR(glow->alpha(), 1 - 1150 / 1500.0 * 1, 0.1);  // fading out with the fireplace
+  EXPECT_TRUE(env.audio->file_on(fire).find("fireplace") != std::string::npos);
+  env.advance(460);  // C + 4,130
+  EXPECT_FALSE(g.completed());
+  env.advance(40);
+  EXPECT_TRUE(g.completed());
+  EXPECT_FALSE(env.audio->file_on(fire).find("fireplace") != std::string::npos);  // faded out
+  env.advance(3000);
+  EXPECT_TRUE(env.finish_to_hub());
+}
+
+TEST(BakeryOven, PastryRestsCentredOnTheCounter) {
+  const double rest[] = {274.5, 271, 262, 275, 266};
+  for (size_t i = 0; i < bk::recipes_def.size(); ++i)
+    EXPECT_DOUBLE_EQ(bk::pastry_rest_y(bk::recipes_def[i].height), rest[i]) << i;
+}
+
+TEST(BakeryOven, FireplaceFadesActOnlyOnTheFireplacesOwnPlay) {
+  {
+    // The fireplace has ended and "door_open" took its channel: the fade-out leaves it alone.
+    BakeryEnv env;
+    auto& g = *env.g;
+    finish_ingredients(env);
+    const int fire = g.oven_sound.channel;
+    ASSERT_GT(fire, 0);
+    env.advance(2000);
+    env.press(kCentre.x, kCentre.y);
+    env.release(kCentre.x, kCentre.y);
+    env.advance(2520);
+    ASSERT_EQ(sound_channel(env, "door_open"), fire);
+    env.advance(50);
+    EXPECT_DOUBLE_EQ(env.audio->volume(fire), 1);
+    env.advance(400);  // it ends by itself after its 400 ms, unfaded
+    EXPECT_EQ(sound_channel(env, "door_open"), 0);
+  }
+  {
+    // Sound off: no play, no fade, no channel's volume touched.
+    BakeryEnv env;
+    auto& g = *env.g;
+    env.advance(5000);
+    runtime::sounds::module()->sound_flag = false;
+    std::vector<double> volumes;
+    for (int c = 1; c <= 32; ++c) volumes.push_back(env.audio->volume(c));
+    finish_ingredients(env);
+    EXPECT_FALSE(g.oven_sound);
+    env.advance(2000);
+    env.press(kCentre.x, kCentre.y);
+    env.release(kCentre.x, kCentre.y);
+    env.advance(5000);
+    EXPECT_TRUE(g.completed());
+    for (int c = 1; c <= 32; ++c) EXPECT_DOUBLE_EQ(env.audio->volume(c), volumes[c - 1]) << c;
+  }
+}
+
+TEST(BakeryOven, OpenDoorsWobbleTwiceEveryThreeSecondsUntilClosed) {
+  BakeryEnv env;
+  auto& g = *env.g;
+  finish_ingredients(env);
+  env.advance(1770);  // the bowl is inside; the hint starts at once
+  auto leaf = g.item("oven_door_left_open");
+  auto other = g.item("oven_door_right_open");
+  for (int cycle = 0; cycle < 12; ++cycle) {
+    const bool looked = cycle < 2 || cycle >= 10;  // the first ones and after a long wait
+    if (!looked) {
+      env.advance(3000);
+      continue;
+    }
+    env.advance(500);
+    EXPECT_NEAR(leaf->x_scale(), 0.75, 0.03) << cycle;
+    EXPECT_NEAR(other->x_scale(), 0.75, 0.03) << cycle;
+    env.advance(1000);
+    EXPECT_NEAR(leaf->x_scale(), 0.75, 0.03) << cycle;  // the second time
+    env.advance(1000);
+    EXPECT_DOUBLE_EQ(leaf->x_scale(), 1) << cycle;  // resting until the next hint
+    env.advance(500);
+  }
+  EXPECT_TRUE(g.can_bake);
+  EXPECT_FALSE(g.baking);
+  EXPECT_TRUE(g.oven_opened);
+}
+
+TEST(BakeryOven, PicturesOfTheBaking) {
+  BakeryEnv env(5);
+  auto& g = *env.g;
+  minigame_test::Shots shots;
+  finish_ingredients(env);
+  env.advance(2000);
+  shots.take("bakery_fire_lit_bowl_inside");
+  env.press(kCentre.x, kCentre.y);
+  env.release(kCentre.x, kCentre.y);
+  env.advance(3800);
+  shots.take("bakery_pastry_on_counter");
+  EXPECT_TRUE(g.item("prepared_food"));
+}
+
+}  // namespace

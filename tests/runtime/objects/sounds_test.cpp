@@ -104,6 +104,38 @@ TEST(Sounds, FreeChannelsAndStop) {
   EXPECT_FALSE(env.audio->current(music));
 }
 
+TEST(Sounds, FadeToRampsTheVolumeOfThePlayOnly) {
+  ObjectsEnv env(1000);
+  auto& s = env.sounds();
+  const int ch = *s.play_sound("horn_01");
+  const auto first = snd::audio().current(ch);
+  env.audio->set_volume(ch, 0);
+  snd::fade_play_to(first, 0.8, 500);
+  env.advance(250);
+  EXPECT_NEAR(env.audio->volume(ch), 0.4, 1e-9);
+  env.advance(300);
+  EXPECT_NEAR(env.audio->volume(ch), 0.8, 1e-9);
+  // A set volume stops a ramp where it is.
+  env.audio->fade_to(ch, 0, 1000);
+  env.advance(500);
+  env.audio->set_volume(ch, 0.6);
+  env.advance(300);
+  EXPECT_DOUBLE_EQ(env.audio->volume(ch), 0.6);
+  // Once another play holds the channel, the first play's fades do nothing.
+  env.advance(500);
+  EXPECT_FALSE(snd::play_is_current(first));
+  ASSERT_EQ(s.play_sound("horn_01", 1.0, 0, ch), ch);
+  snd::fade_play_to(first, 0, 100);
+  snd::fade_play(first, 100);
+  env.advance(150);
+  EXPECT_DOUBLE_EQ(env.audio->volume(ch), 1);
+  EXPECT_TRUE(env.audio->current(ch));
+  // Without a play on the channel the volume is set at once.
+  env.audio->stop(ch);
+  env.audio->fade_to(ch, 0.3, 1000);
+  EXPECT_DOUBLE_EQ(env.audio->volume(ch), 0.3);
+}
+
 TEST(Sounds, MusicFollowsItsSwitch) {
   ObjectsEnv env(5000, false, /*load_sounds=*/false);
   env.session()["music"] = false;
