@@ -143,6 +143,19 @@ std::vector<Picture> bakery() {
   return out;
 }
 
+// The milking scene: the barn, the cow in its layers, the pail in two halves with the milk
+// between them, and the squirt and its splash drop.
+std::vector<Picture> milking() {
+  std::vector<Picture> out = {
+      {"bg_milking", 704, 360},   {"cow_leg_rear", 248, 353}, {"cow_tail", 122, 304},
+      {"udder_back", 28, 77},     {"udder", 248, 114},        {"udder_front", 33, 93},
+      {"cow_leg_front", 255, 360}, {"cow_belly", 250, 72},    {"pot_back", 242, 129},
+      {"pot_front", 242, 129},    {"milk", 191, 60},          {"particle_milk", 6, 44},
+      {"drop_milk", 13, 24}};
+  for (auto& p : out) p.file = "mng_milking/" + p.file;
+  return out;
+}
+
 const Sheet kSheets[] = {{"mng_fish/shine_brick", 79, 385, 77, 39, 43, 9},
                          {"mng_fruits/white_splash", 62, 318, 60, 60, 64, 5},
                          {"mng_thief/boom_1", 147, 772, 145, 125, 129, 6}};
@@ -172,6 +185,7 @@ TEST(MinigameImages, FruitsHasEveryKindWholeHalvedAndInPieces) { expect_pictures
 TEST(MinigameImages, CheeseHasEveryKindInEveryCut) { expect_pictures(cheese()); }
 TEST(MinigameImages, CashierHasEveryArticleKeyAndPiece) { expect_pictures(cashier()); }
 TEST(MinigameImages, BakeryHasEveryIngredientPastryAndOvenPart) { expect_pictures(bakery()); }
+TEST(MinigameImages, MilkingHasTheCowInLayersAndThePail) { expect_pictures(milking()); }
 
 // A read needs the barcode where the article table puts it: around each scan point lie both the
 // label's white and the bars' black.
