@@ -10,6 +10,7 @@
 #include "minigames/minigame_cheese.h"
 #include "minigames/minigame_fish.h"
 #include "minigames/minigame_fruits.h"
+#include "minigames/minigame_hidden.h"
 
 namespace minigames {
 
@@ -54,6 +55,7 @@ const std::vector<Built>& built() {
       {"minigame_cheese", cheese::complete_def},
       {"minigame_fish", minigame_fish::complete_def},
       {"minigame_fruits", &fruits::complete_def},
+      {"minigame_hidden", &hidden::complete_def},
   };
   return list;
 }
