@@ -9,6 +9,7 @@
 
 #include "engine/render/texture.h"
 #include "hub/market_items.h"
+#include "hub/scene_game.h"
 #include "resource_folder.h"
 
 namespace {
@@ -128,5 +129,10 @@ TEST(HubImages, EveryImageTheHubsTablesNameIsBuilt) {
       expect_built(hub::kVehicleFolder + def->image);
     for (const auto& light : v.lights) expect_built(hub::kVehicleFolder + light.image);
   }
+  for (const auto& s : hub::scene_game::stations_def())
+    for (const auto& icon : s.icons) {
+      expect_built(s.folder + icon.image);
+      expect_built(s.folder + icon.image_active);
+    }
   expect_built(hub::kEmptyMedal);
 }
