@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/render/texture.h"
 #include "minigames/minigame_bakery.h"
 #include "minigames/minigame_cashier_register.h"
+#include "minigames/minigame_hidden_shelves.h"
+#include "minigames/minigame_toys.h"
+#include "runtime/sounds.h"
 #include "resource_folder.h"
 
 namespace {
@@ -171,6 +176,33 @@ std::vector<Picture> milking() {
   return out;
 }
 
+// The toy shop: its table, the three tile looks and every toy of the game's table.
+std::vector<Picture> toys() {
+  std::vector<Picture> out = {{"mng_toys/bg_toys", 704, 360},
+                              {"mng_toys/rectangle", 71, 84},
+                              {"mng_toys/rectangle_blocked", 71, 84},
+                              {"mng_toys/rectangle_activ", 71, 84}};
+  for (const auto& t : minigames::toys::toys_def) {
+    std::string name(t.image);
+    out.push_back({"mng_toys/" + name.substr(0, name.size() - 4), static_cast<int>(t.width),
+                   static_cast<int>(t.height)});
+  }
+  return out;
+}
+
+// The shopping game's shelf panel, list and tick, and every product of its catalogue.
+std::vector<Picture> hidden() {
+  std::vector<Picture> out = {{"mng_hidden/bg_grocery", 570, 360},
+                              {"mng_hidden/list", 350, 121},
+                              {"mng_hidden/tick", 26, 24}};
+  for (const auto& p : minigames::hidden::products_def) {
+    std::string name(p.file);
+    out.push_back({"mng_hidden/items/" + name.substr(0, name.size() - 4),
+                   static_cast<int>(std::ceil(p.width)), static_cast<int>(std::ceil(p.height))});
+  }
+  return out;
+}
+
 const Sheet kSheets[] = {{"mng_fish/shine_brick", 79, 385, 77, 39, 43, 9},
                          {"mng_fruits/white_splash", 62, 318, 60, 60, 64, 5},
                          {"mng_thief/boom_1", 147, 772, 145, 125, 129, 6},
@@ -204,6 +236,51 @@ TEST(MinigameImages, CashierHasEveryArticleKeyAndPiece) { expect_pictures(cashie
 TEST(MinigameImages, BakeryHasEveryIngredientPastryAndOvenPart) { expect_pictures(bakery()); }
 TEST(MinigameImages, MilkingHasTheCowInLayersAndThePail) { expect_pictures(milking()); }
 TEST(MinigameImages, ThiefHasTheWorldTheCarAndTheControls) { expect_pictures(thief()); }
+TEST(MinigameImages, ToysHasTheTableTheTileLooksAndEveryToy) { expect_pictures(toys()); }
+TEST(MinigameImages, HiddenHasTheShelfListTickAndEveryProduct) { expect_pictures(hidden()); }
+
+// Products stand on the shelf's three board tops, and three panels side by side join without a
+// seam: the boards are wood from edge to edge and the two edge columns match.
+TEST(MinigameImages, ShelfBoardsLieOnTheProductLinesAndThePanelTiles) {
+  const std::string rel = "images/mng_hidden/bg_grocery.png";
+  if (overrides().count(rel)) GTEST_SKIP() << "a person's own shelf";
+  auto px = engine::render::load_pixels(resources() / rel);
+  ASSERT_TRUE(px);
+  auto at = [&](int x, int y) { return &px->rgba[(size_t(y) * px->width + x) * 4]; };
+  auto wood = [&](int x, int y) {
+    const uint8_t* p = at(x, y);
+    return p[0] > p[1] + 20 && p[1] > p[2] + 20;  // brown: red over green over blue
+  };
+  for (int top : {122, 178, 235}) {
+    for (int x : {0, 100, 285, 569}) {
+      EXPECT_TRUE(wood(x, top + 7)) << "no board front below " << top << " at x " << x;
+      EXPECT_FALSE(wood(x, top - 10)) << "the board at " << top << " starts higher, at x " << x;
+    }
+  }
+  int differ = 0;
+  for (int y = 0; y < px->height; ++y)
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(int(at(0, y)[c]) - int(at(px->width - 1, y)[c])) > 40) {
+        ++differ;
+        break;
+      }
+  EXPECT_LT(differ, px->height / 20) << "the left and right edges do not join";
+}
+
+// Every sound the toy pairs and shopping games play is in the catalogue, with its file built.
+TEST(MinigameSounds, ToysAndHiddenSoundsAreCataloguedAndBuilt) {
+  const auto catalogue = runtime::sounds::build_catalogue(".ogg");
+  std::vector<std::string> names = {"mahjong_card_glow", "mahjong_card_off",
+                                    "mahjong_wrong_card", "mahjong_find_pair",
+                                    "mahjong_card_particle", "order_note", "hidden_wrong"};
+  for (int i = 1; i <= 6; ++i) names.push_back("hidden_found_0" + std::to_string(i));
+  for (const auto& n : names) {
+    auto it = catalogue.find(n);
+    ASSERT_NE(it, catalogue.end()) << n;
+    EXPECT_TRUE(std::filesystem::is_regular_file(resources() / it->second.filename))
+        << n << ": " << it->second.filename;
+  }
+}
 
 // A read needs the barcode where the article table puts it: around each scan point lie both the
 // label's white and the bars' black.
