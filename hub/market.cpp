@@ -435,8 +435,9 @@ void Market::remove_shopper(const std::shared_ptr<lib_shoppers::Character>& shop
   opts.visit->free_ids.push_back(shopper->id);
   for (auto it = items.begin(); it != items.end(); ++it) {
     if (it->second.lock() != shopper) continue;
-    shoppers.erase(std::remove(shoppers.begin(), shoppers.end(), it->first), shoppers.end());
-    destroy_item(it->first);
+    const std::string key = it->first;  // the entry goes with the item
+    shoppers.erase(std::remove(shoppers.begin(), shoppers.end(), key), shoppers.end());
+    destroy_item(key);
     break;
   }
   shopper->destroy();
