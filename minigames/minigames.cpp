@@ -6,6 +6,7 @@
 #include "engine/scene/scene.h"
 #include "minigames/minigame_bakery.h"
 #include "minigames/minigame_cakes.h"
+#include "minigames/minigame_cashier.h"
 #include "minigames/minigame_cheese.h"
 #include "minigames/minigame_fish.h"
 #include "minigames/minigame_fruits.h"
@@ -50,6 +51,7 @@ const std::vector<Built>& built() {
   static const std::vector<Built> list = {
       {"minigame_bakery", bakery::complete_def},
       {"minigame_cakes", minigame_cakes::complete_def},
+      {"minigame_cashier", cashier::complete_def},
       {"minigame_cheese", cheese::complete_def},
       {"minigame_fish", minigame_fish::complete_def},
       {"minigame_fruits", &fruits::complete_def},

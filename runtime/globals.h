@@ -3,6 +3,7 @@
 // the game is global. Modules that later issues build add their members here.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -41,6 +42,8 @@ struct Globals {
   std::shared_ptr<lib_ads::LibAdsV2> lib_ads;
   // The sound module, loaded by the start-up once the session exists.
   std::shared_ptr<sounds::Module> sounds;
+  // The cashier's last payment choices (1 card, 2 cash), oldest first, at most two; memory only.
+  std::vector<int> last_cashier_options;
 };
 
 // The one globals record.

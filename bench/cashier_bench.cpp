@@ -1,0 +1,81 @@
+// Costs of the cashier minigame, headless on the software GL renderer:
+//   BM_CashierCreate        building the game object (layers, buttons, background, shopper,
+//                           belt with its articles, register with keys and drawer, scanner).
+//   BM_CashierBusiestFrame  one frame with the shopper animating, the belt advancing and a money
+//                           piece dragged over the counter: the frame's update and the render's
+//                           submit; reports the frame's draw calls.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "bench/minigame_bench.h"
+#include "engine/app/headless.h"
+#include "engine/app/window.h"
+#include "engine/input/input.h"
+#include "engine/render/stage_renderer.h"
+#include "minigames/minigame_cashier.h"
+
+namespace {
+
+namespace r = engine::render;
+using minigames::cashier::CashierGame;
+
+void BM_CashierCreate(benchmark::State& st) { bench_game_create<CashierGame>(st, "minigame_cashier"); }
+BENCHMARK(BM_CashierCreate)->Unit(benchmark::kMillisecond);
+
+void BM_CashierBusiestFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  engine::app::Headless app(480, 320);
+  runtime::reset_globals();
+  runtime::globals().mivoka_settings = runtime::settings::build(runtime::settings::Environment{});
+  runtime::globals().session = {{"sound", true}, {"music", false}};
+  runtime::sounds::set_audio(std::make_shared<runtime::sounds::VirtualAudio>());
+  runtime::sounds::load();
+  engine::app::WindowDef def;
+  def.headless = true;
+  def.width = 480;
+  def.height = 320;
+  auto window = engine::app::Window::open(def);
+  if (!window) return state.SkipWithError("no GL ES context");
+  auto renderer = std::make_unique<r::Renderer>(window->gl_major());
+  auto stage = std::make_unique<r::StageRenderer>(*renderer);
+  r::install_display_providers();
+
+  auto game = std::static_pointer_cast<CashierGame>(shell::new_minigame<CashierGame>(
+      &engine::stage().scenes_layer(), "minigame_cashier", {{"character_id", 3}}));
+  game->enable(true);
+  // The cash of a large total lies on the counter; the smallest piece is held.
+  game->total_price = 99;
+  game->prepare_money();
+  app.advance(1500);
+  auto piece = game->item(game->money.back());
+  const auto at = engine::app::Headless::centre_of(*piece);
+  engine::input().touch(engine::TouchPhase::Began, 0, at.x, at.y);
+  int frame = 0;
+  auto step = [&] {
+    auto belt = game->belt();
+    if (!belt->is_moving) belt->move(250);
+    if (frame % 90 == 0) game->animate("wave");
+    engine::input().touch(engine::TouchPhase::Moved, 0, 240 + 120 * std::sin(frame * 0.1),
+                          180 + 40 * std::sin(frame * 0.07));
+    app.advance(1000.0 / 60);
+    renderer->begin_frame(r::StageRenderer::viewport_of(engine::screen()));
+    stage->draw_stage();
+    renderer->end_frame();
+    ++frame;
+  };
+  for (int i = 0; i < 120; ++i) step();
+  for (auto _ : state) step();
+  state.counters["draw_calls"] = renderer->stats().draw_calls;
+  engine::input().touch(engine::TouchPhase::Ended, 0, at.x, at.y);
+  game->destroy();
+  game.reset();
+  stage.reset();
+  renderer.reset();
+  runtime::reset_globals();
+}
+BENCHMARK(BM_CashierBusiestFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
