@@ -24,18 +24,6 @@ constexpr double kMaxFrameFactor = 3;
 
 }  // namespace
 
-// ---- the pedals (their touches come with the controls) -----------------------------------------
-
-void PedalUI::set_monitor(double m) { monitor = m; }
-
-void PedalUI::disable() {
-  if (disabled) return;
-  disabled = true;
-  if (auto g = game.lock()) g->pedal_state = "none";
-  cancel_transition();
-  transition = tween_to(shared(), {{"alpha", 0}}, 1000);
-}
-
 // ---- the game object ---------------------------------------------------------------------------
 
 ThiefGame::ThiefGame(bool clip, double w, double h) : shell::MinigameGame(clip, w, h) {
@@ -82,10 +70,7 @@ void ThiefGame::create() {
   bg_city_count = bg_bush_count = bg_hill_count = 1;
 
   auto iface = layer("interface");
-  auto pedal = runtime::new_object_of<PedalUI>({}, iface.get());
-  pedal->game = std::static_pointer_cast<ThiefGame>(shared());
-  pedal->set_position(240, bottom);
-  items["pedals_ui"] = pedal;
+  items["pedals_ui"] = new_pedal_ui(*this, iface.get());
   items["progress_bar"] = new_progress_bar(iface.get(), left, bottom, width);
   if (auto ui = item("interface")) iface->insert(ui);
 

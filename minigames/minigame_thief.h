@@ -8,9 +8,11 @@
 // moves the camera (the world layers), recycles hills and scrolls the background bands.
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "engine/core/events.h"
+#include "engine/display/touch_event.h"
 #include "minigames/minigame_thief_car.h"
 #include "minigames/minigame_thief_road.h"
 #include "runtime/sounds.h"
@@ -29,18 +31,39 @@ inline constexpr double kAngularImpulseScale = 1.0 / 30;
 
 class ThiefGame;
 
-// The pedals, jump button and speedometer (in interface at (240, bottom)).
+// The controls at the bottom: the speedometer, the brake and gas levers that show which pedal
+// is held, the jump button, and two invisible touch areas (the left and right halves of the
+// screen less a strip in the middle) that are the pedals. Each area holds any number of
+// touches and counts as pressed while it holds one.
 class PedalUI : public runtime::GameObject {
  public:
   using runtime::GameObject::GameObject;
   std::weak_ptr<ThiefGame> game;
   bool disabled = false;
-  double monitor = 0;
-  // The motor speed shown.
+  std::set<int64_t> gas_touches, brake_touches;
+
+  void set_state(const std::string& kind, const std::string& pedal);
+  // The motor speed shown by the needle.
   void set_monitor(double m);
+  // A touch of the gas ("forward") or brake ("backward") area; every phase is consumed.
+  bool pedal_touch(const std::string& pedal, const engine::TouchEvent& e);
+  // A touch of the jump button.
+  bool touch(const engine::TouchEvent& e);
   // Releases both pedals and fades the controls out (once).
   void disable();
+  // A debug key: "right", "left" and "space" act as touches of the gas, brake and jump.
+  void keyboard_controll(const std::string& phase, const std::string& button);
+  void on_destroy() override;
+
+  engine::ListenerId key_listener{};
+
+ private:
+  std::string last_key_;
+  void release_all(const std::string& pedal);
+  void after_release(const std::string& pedal);
 };
+
+std::shared_ptr<PedalUI> new_pedal_ui(ThiefGame& game, engine::Group* interface);
 
 class ThiefGame : public shell::MinigameGame, public RoadHost {
  public:

@@ -140,9 +140,8 @@ TEST(ThiefChase, ArrivalReleasesThePedalsAndStopsOnce) {
   Chase c;
   bool in_zone = false, stopped = false;
   double station_point_min = 1e9;
+  c.env->press(400, 200, 1);  // the gas, held all the way
   for (int i = 0; i < 60 * 60 && !stopped; ++i) {
-    // The gas is held until the controls are taken over.
-    if (!c.game->pedals()->disabled) c.game->pedal_state = "forward";
     c.env->advance(kFrame);
     if (c.game->pedals()->disabled && !in_zone) {
       in_zone = true;
@@ -170,6 +169,7 @@ TEST(ThiefChase, ArrivalReleasesThePedalsAndStopsOnce) {
   }
   EXPECT_NEAR(c.car_x(), 240 + mt::kFinishDistance - 200, 150);
   c.env->advance(1500);
+  c.env->release(400, 200, 1);
   EXPECT_TRUE(c.env->finish_to_hub());
 }
 
