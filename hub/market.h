@@ -1,15 +1,29 @@
 #pragma once
-// The market world: the whole shop the hub's view scrolls. For now an empty floor 2,280 units
-// wide with a mark at every screen's edge.
+// The market world: the whole shop the hub's view scrolls. The street behind the two end walls,
+// four wall screens, the exit and entrance doors, the medal board, the bags, the trolley and
+// basket stacks, the nine station icons and the lanes that shoppers, the thief and the cars move
+// on. It keeps the station slots, plays the shop and street loops (the street louder as the doors
+// open on screen) and removes shoppers that have left.
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/events.h"
 #include "hub/scene_game.h"
+#include "runtime/sounds.h"
 #include "shell/lib_interface.h"
 
 namespace hub {
+
+class Door;
+class Scoreboard;
+namespace lib_shoppers {
+class Character;
+}
 
 struct MarketParams {
   std::shared_ptr<scene_game::Visit> visit;
@@ -17,18 +31,83 @@ struct MarketParams {
   engine::Group* group = nullptr;  // the parent the world inserts itself into
 };
 
+// The layers of the world, the first lowest, with their y.
+struct MarketLayer {
+  const char* name;
+  double y;
+};
+inline constexpr MarketLayer kMarketLayers[] = {
+    {"outside_scenery", 20}, {"traffic_lane_1", 37}, {"traffic_lane_2", 50},
+    {"traffic_lane_3", 65},  {"traffic_lane_4", 80}, {"pavement", 132},
+    {"outside_lane", 125},   {"market_walls", 0},    {"market_items", 0},
+    {"shopping_lane_1", 145}, {"shopping_lane_2", 150}, {"shopping_lane_3", 155},
+};
+
+// A reserved station slot: the station and the x of its icon.
+struct Reservation {
+  int id = 0;
+  double x = 0;
+};
+
 class Market : public runtime::GameObject, public shell::Enableable {
  public:
   using runtime::GameObject::GameObject;
   MarketParams opts;
+  // Names of the live shoppers in the order they were made.
+  std::vector<std::string> shoppers;
+  int shoppers_cnt = 0, traffic_cnt = 0;
   bool enabled = false;
+  bool destroying = false;
+  // The two loops, held as plays so that a later play on the same channel is never touched.
+  runtime::sounds::Play ambient_play, traffic_play;
+  bool alarm_mode = false;
+  // Busy flags of the stack animations.
+  bool animation_basket = false, animation_entrance = false, animation_exit = false;
 
   void create();
+  // The per-frame step: the street volume.
+  void enterFrame();
+  // Starts the shop loop unless it plays, or stops it.
+  void ambient_sound(bool on);
+  // The same for the street loop, started silent.
+  void traffic_sound(bool on);
+  // One step of the street volume toward what the open doors on screen let in.
+  void traffic_volume();
+  // Slots in that state; 0 before the first reservation of the visit.
+  int count_minigames(std::string_view state) const;
+  // Reserves a free station for a shopper ("waiting" when no state is given): the preferred one
+  // when it is free, else one at random. Nothing when every slot is taken.
+  std::optional<Reservation> get_available_minigame(std::optional<std::string> state = {},
+                                                    std::optional<int> preferred = {});
+  // A shopper that walked out of the world: its id is free again, it goes, and half the time a
+  // newcomer is made on the street.
+  void remove_shopper(const std::shared_ptr<lib_shoppers::Character>& shopper);
+  // Switches the doors; while disabled the world ignores taps.
   void enable(bool flag) override;
   // The start of a visit with the scene's parameters.
   void start(const nlohmann::json& params);
+  // A newcomer on the street, unless the crowd is full.
+  void spawn_shopper();
   // A thief run at once.
   void spawn_bad_boy();
+  // The touch handler of the world's tappable objects; false lets the touch drag the view.
+  bool touch(const engine::TouchEvent& e);
+  void on_destroy() override;
+
+  std::shared_ptr<Door> door(const std::string& name) const;
+  std::shared_ptr<Scoreboard> scoreboard() const;
+
+ private:
+  engine::ListenerId frame_listener_;
+  void make_scenery();
+  void make_doors();
+  void make_scoreboard();
+  void make_bags();
+  void make_stacks();
+  void make_station_icons();
+  void swing_bags();
+  void tappable(const std::shared_ptr<engine::DisplayObject>& obj, const char* kind);
+  std::map<int, std::string>& slots();
 };
 std::shared_ptr<Market> new_market(const MarketParams& params);
 

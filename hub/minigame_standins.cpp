@@ -68,6 +68,8 @@ void register_standins() {
     const std::string name(row.scene_name);
     if (engine::scenes().has_scene(name)) continue;
     auto def = minigames::minigame_def(name);
+    // A stand-in has no start of its own to wait for: it plays once it is built.
+    def.start_enable = shell::MinigameSceneDef::StartEnable::Enable;
     def.new_game = [name](engine::Group* view, const nlohmann::json& params) {
       auto game = shell::new_minigame<StandIn>(view, name, params);
       return game;

@@ -252,7 +252,7 @@ void Shelves::collect_item(const std::string& key, ProductFn callback,
                            std::optional<engine::Vec2> target) {
   auto item = this->item(key);
   auto top = front();
-  if (!item || !top || item->parent() == top.get()) return;
+  if (!item || !top) return;
   const auto sc = screen();
   const engine::Vec2 point = target.value_or(engine::Vec2{sc.left, sc.bottom});
 
@@ -260,9 +260,16 @@ void Shelves::collect_item(const std::string& key, ProductFn callback,
   runtime::lib_particles::Options o;
   o.play = true;
   o.one_shot = true;
-  o.x = item->x();
-  o.y = item->y() - item->height() * std::abs(item->y_scale()) / 2;
-  o.group = slider();
+  auto s = slider();
+  engine::Vec2 centre{item->x(), item->y() - item->height() * std::abs(item->y_scale()) / 2};
+  if (s && item->parent() != s.get())  // already on its way: where it is now
+    if (auto* from = item->parent()) {
+      const auto at = from->local_to_content(centre.x, centre.y);
+      if (auto c = s->content_to_local(at.x, at.y)) centre = *c;
+    }
+  o.x = centre.x;
+  o.y = centre.y;
+  o.group = s;
   o.emission_rate = 15;
   o.properties = {{"velocityStart", 10}, {"velocityVariation", 10}};
   runtime::lib_particles::stars(o);

@@ -10,6 +10,7 @@
 #include "minigames/minigame_cheese.h"
 #include "minigames/minigame_fish.h"
 #include "minigames/minigame_fruits.h"
+#include "minigames/minigame_hidden.h"
 #include "minigames/minigame_thief.h"
 
 namespace minigames {
@@ -55,6 +56,7 @@ const std::vector<Built>& built() {
       {"minigame_cheese", cheese::complete_def},
       {"minigame_fish", minigame_fish::complete_def},
       {"minigame_fruits", &fruits::complete_def},
+      {"minigame_hidden", &hidden::complete_def},
       {"minigame_thief", minigame_thief::complete_def},
   };
   return list;

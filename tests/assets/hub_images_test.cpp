@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/render/texture.h"
+#include "hub/market_items.h"
+#include "hub/scene_game.h"
 #include "resource_folder.h"
 
 namespace {
@@ -65,6 +67,13 @@ std::optional<engine::render::Pixels> picture(const std::string& rel) {
   return engine::render::load_pixels(resources() / rel);
 }
 
+// A name the code draws (".png") is built at 1x and as its "-hd" twin.
+void expect_built(const std::string& rel) {
+  ASSERT_TRUE(rel.ends_with(".png")) << rel;
+  for (const auto& file : {rel, rel.substr(0, rel.size() - 4) + "-hd.png"})
+    EXPECT_TRUE(picture(file)) << file << " is missing or does not decode";
+}
+
 }  // namespace
 
 TEST(HubImages, EveryPictureOfTheShopExistsAt1xAndHd) {
@@ -112,4 +121,18 @@ TEST(HubImages, EndWallIsSeeThroughOnlyInFrontOfTheStreet) {
     int x, y;
   } open[] = {{160, 110}, {282, 110}, {404, 110}, {160, 300}, {282, 200}, {404, 300}};
   for (const auto& o : open) EXPECT_EQ(alpha(o.x, o.y), 0) << "doorway at (" << o.x << ", " << o.y << ")";
+}
+
+TEST(HubImages, EveryImageTheHubsTablesNameIsBuilt) {
+  for (const auto& v : hub::vehicles_def) {
+    for (const auto* def : {&v.body, &v.wheel_front, &v.wheel_back})
+      expect_built(hub::kVehicleFolder + def->image);
+    for (const auto& light : v.lights) expect_built(hub::kVehicleFolder + light.image);
+  }
+  for (const auto& s : hub::scene_game::stations_def())
+    for (const auto& icon : s.icons) {
+      expect_built(s.folder + icon.image);
+      expect_built(s.folder + icon.image_active);
+    }
+  expect_built(hub::kEmptyMedal);
 }

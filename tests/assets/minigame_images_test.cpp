@@ -2,10 +2,13 @@
 // "-hd" at the pixel size the code draws it, and each sprite sheet holds its frame rectangles.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/render/texture.h"
+#include "minigames/minigame_bakery.h"
+#include "minigames/minigame_cashier_register.h"
 #include "resource_folder.h"
 
 namespace {
@@ -82,64 +85,49 @@ std::vector<Picture> fruits() {
   return out;
 }
 
-// The cashier's articles: drawn size and the barcode point, from the bottom centre, that the
-// scanner's beam must meet.
-struct Article {
-  int n, w, h, scan_x, scan_y;
-};
-constexpr Article kArticles[] = {
-    {1, 96, 80, 3, -16},   {2, 128, 53, 26, -19}, {3, 118, 64, 16, -16}, {4, 105, 73, 10, -15},
-    {5, 155, 89, -47, -20}, {6, 64, 89, 1, -15},  {7, 56, 91, -4, -13},  {8, 52, 81, -1, -14},
-    {9, 69, 87, -1, -15},  {10, 47, 92, -1, -11}, {11, 65, 92, -7, -12}, {12, 125, 63, 31, -11},
-    {13, 126, 86, 34, -11}, {14, 133, 86, 37, -12}, {15, 108, 91, 24, -13}, {16, 61, 86, -1, -12},
-    {17, 62, 87, -2, -12}};
+std::string stem(std::string_view file) { return std::string(file.substr(0, file.size() - 4)); }
+int px(double units) { return int(std::lround(units)); }
 
-std::string article_file(const Article& a) {
-  return "mng_cashier/cas_items/cas_items_" + std::string(a.n < 10 ? "0" : "") + std::to_string(a.n);
-}
-
-// The cashier's articles, register keys (normal and pressed), money, belt, scanner and register.
+// The cashier's pictures: every one the article, money and key tables name (a key normal and
+// pressed), and the wall, belt, scanner, register, lamps, receipt and card.
 std::vector<Picture> cashier() {
-  std::vector<Picture> out = {
-      {"mng_cashier/bg_cashier", 704, 231},       {"mng_cashier/conv_belt", 704, 109},
-      {"mng_cashier/conv_belt_line", 295, 42},    {"mng_cashier/scanner", 98, 102},
-      {"mng_cashier/scanner_light", 98, 62},      {"mng_cashier/scanner_line", 54, 5},
-      {"mng_cashier/cash_regist", 704, 323},      {"mng_cashier/cashier_button_on", 13, 13},
-      {"mng_cashier/cashier_button_off", 13, 13}, {"mng_cashier/bill1", 32, 47},
-      {"mng_cashier/bill2", 32, 57},              {"mng_cashier/card", 47, 13},
-      {"mng_cashier/card_side", 47, 33},          {"mng_cashier/coin1", 38, 18},
-      {"mng_cashier/coin2", 38, 18},              {"mng_cashier/coin5", 38, 18},
-      {"mng_cashier/mon10", 39, 34},              {"mng_cashier/mon20", 45, 38},
-      {"mng_cashier/mon50", 51, 42},              {"mng_cashier/mon100", 63, 46}};
-  for (const auto& a : kArticles) out.push_back({article_file(a), a.w, a.h});
-  const std::pair<int, int> keys[] = {{43, 31}, {42, 27}, {40, 25}, {48, 36}, {43, 32}, {40, 29},
-                                      {44, 35}, {40, 34}, {37, 31}, {34, 27}, {35, 21}, {36, 25},
-                                      {31, 16}, {32, 21}, {26, 23}, {20, 17}, {20, 17}, {19, 17}};
-  for (size_t k = 0; k < std::size(keys); ++k)
+  namespace mc = minigames::cashier;
+  std::vector<Picture> out;
+  for (const auto& a : mc::articles_def)
+    out.push_back({"mng_cashier/cas_items/" + stem(a.image), px(a.width), px(a.height)});
+  for (const auto& m : mc::money_def) out.push_back({"mng_cashier/" + stem(m.image), px(m.width), px(m.height)});
+  for (const auto& k : mc::keys_def)
     for (const char* state : {"", "_activ"})
-      out.push_back({"mng_cashier/button/butt_" + std::to_string(k + 1) + state, keys[k].first, keys[k].second});
+      out.push_back({"mng_cashier/button/butt_" + std::to_string(k.image) + state, px(k.width), px(k.height)});
+  const Picture rest[] = {
+      {"bg_cashier", 704, 231},       {"conv_belt", 704, 109},   {"conv_belt_line", 295, 42},
+      {"scanner", 98, 102},           {"scanner_light", 98, 62}, {"scanner_line", 54, 5},
+      {"cash_regist", 704, 323},      {"cashier_button_on", 13, 13}, {"cashier_button_off", 13, 13},
+      {"bill1", 32, 47},              {"bill2", 32, 57},         {"card", 47, 13},
+      {"card_side", 47, 33}};
+  for (const auto& p : rest) out.push_back({"mng_cashier/" + p.file, p.width, p.height});
   return out;
 }
 
-// The bakery's kitchen, recipe card, counter ingredients with their portions and spoons, the
-// pastries and the oven. Sizes with a fraction render at the rounded size.
+// The bakery's pictures: every one the ingredient and recipe tables name (a size with a fraction
+// renders at the rounded size), and the kitchen, card, counter, oven and bowl.
 std::vector<Picture> bakery() {
-  std::vector<Picture> out = {
-      {"bg_bakery", 704, 360},        {"formula_bg", 144, 233},       {"formula", 103, 41},
-      {"formula_done", 103, 41},      {"menu", 134, 131},             {"table", 704, 107},
-      {"ing_apricot", 56, 57},        {"ing_blueberies", 56, 53},     {"ing_chocolate", 49, 55},
-      {"ing_eggs", 70, 71},           {"ing_flour", 73, 73},          {"ing_milk", 52, 73},
-      {"ing_strawberry", 56, 56},     {"ing_sugar", 56, 59},          {"particles_apr", 30, 30},
-      {"particles_blu", 28, 23},      {"particles_choc", 30, 30},     {"particles_eggs", 38, 32},
-      {"particles_flou", 44, 48},     {"particles_milk", 15, 23},     {"particles_stra", 31, 31},
-      {"particles_sug", 23, 22},      {"spoon_apr", 85, 40},          {"spoon_choc", 85, 40},
-      {"spoon_flou", 85, 40},         {"spoon_milk", 92, 58},         {"baked_bread", 103, 61},
-      {"baked_croissant", 73, 68},    {"baked_cupcake", 64, 86},      {"baked_donut", 84, 60},
-      {"baked_waffle", 87, 78},       {"oven_bg_off", 129, 142},      {"oven_bg_on", 129, 142},
-      {"oven_base", 365, 313},        {"door_closed_left", 45, 73},   {"door_closed_right", 45, 73},
-      {"door_open_left", 41, 75},     {"door_open_right", 41, 75},    {"bowl_back", 85, 45},
-      {"bowl_front", 85, 45}};
-  for (auto& p : out) p.file = "mng_bakery/" + p.file;
+  namespace bk = minigames::bakery;
+  auto name = [](std::string_view file) { return "mng_bakery/" + stem(file); };
+  std::vector<Picture> out;
+  for (const auto& i : bk::ingredients_def) {
+    out.push_back({name(i.image), px(i.width), px(i.height)});
+    out.push_back({name(i.particle), px(i.p_width), px(i.p_height)});
+    if (!i.item.empty()) out.push_back({name(i.item), px(i.i_width), px(i.i_height)});
+  }
+  for (const auto& r : bk::recipes_def) out.push_back({name(r.image), px(r.width), px(r.height)});
+  const Picture rest[] = {
+      {"bg_bakery", 704, 360},       {"formula_bg", 144, 233},       {"formula", 103, 41},
+      {"formula_done", 103, 41},     {"menu", 134, 131},             {"table", 704, 107},
+      {"oven_bg_off", 129, 142},     {"oven_bg_on", 129, 142},       {"oven_base", 365, 313},
+      {"door_closed_left", 45, 73},  {"door_closed_right", 45, 73},  {"door_open_left", 41, 75},
+      {"door_open_right", 41, 75},   {"bowl_back", 85, 45},          {"bowl_front", 85, 45}};
+  for (const auto& p : rest) out.push_back({"mng_bakery/" + p.file, p.width, p.height});
   return out;
 }
 
@@ -177,16 +165,17 @@ TEST(MinigameImages, BakeryHasEveryIngredientPastryAndOvenPart) { expect_picture
 // label's white and the bars' black.
 TEST(MinigameImages, CashierBarcodesSitOnTheScanPoints) {
   const auto skip = overrides();
-  for (const auto& a : kArticles) {
-    const std::string rel = "images/" + article_file(a) + ".png";
+  for (const auto& a : minigames::cashier::articles_def) {
+    const std::string rel = "images/mng_cashier/cas_items/" + std::string(a.image);
     if (skip.count(rel)) continue;
-    auto px = engine::render::load_pixels(resources() / rel);
-    ASSERT_TRUE(px) << rel;
-    const int cx = a.w / 2 + a.scan_x, cy = a.h + a.scan_y;
+    auto pixels = engine::render::load_pixels(resources() / rel);
+    ASSERT_TRUE(pixels) << rel;
+    const int cx = px(a.width / 2 + a.scan_x), cy = px(a.height + a.scan_y);
     bool white = false, black = false;
     for (int y = cy - 2; y <= cy + 2; ++y)
       for (int x = cx - 4; x <= cx + 4; ++x) {
-        const uint8_t* p = &px->rgba[(size_t(y) * px->width + x) * 4];
+        if (x < 0 || y < 0 || x >= pixels->width || y >= pixels->height) continue;
+        const uint8_t* p = &pixels->rgba[(size_t(y) * pixels->width + x) * 4];
         if (p[3] < 200) continue;
         const int lum = (p[0] * 3 + p[1] * 6 + p[2]) / 10;
         white |= lum > 225;
@@ -196,8 +185,6 @@ TEST(MinigameImages, CashierBarcodesSitOnTheScanPoints) {
   }
 }
 
-// Each sheet ends where its last frame does (frames start at 2, 2), and the frames do
-// not overlap.
 TEST(MinigameImages, SheetsHoldTheirFrameRectangles) {
   for (const auto& s : kSheets) {
     EXPECT_GE(s.step, s.frame_h) << s.file;

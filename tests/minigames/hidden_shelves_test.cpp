@@ -327,6 +327,22 @@ TEST(HiddenShelves, ScatterOfNarrowProductsComesInStepsOfThreeUpToEighteen) {
   EXPECT_GE(seen.size(), 4u);  // it does scatter
 }
 
+TEST(HiddenShelves, ASecondCollectOfTheSameKeyRestartsTheFlightWithOneLanding) {
+  WallEnv env(2, {14});
+  std::shared_ptr<engine::DisplayObject> p;
+  for (const auto& c : env.products())
+    if (id_of(*c) == 14) p = c;
+  ASSERT_TRUE(p);
+  int first = 0, second = 0;
+  env.wall->collect_item(p->name, [&](const auto&) { ++first; }, engine::Vec2{100, 250});
+  env.advance(300);
+  env.wall->collect_item(p->name, [&](const auto&) { ++second; }, engine::Vec2{100, 250});
+  env.advance(700);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(p->parent(), env.wall->front().get());
+}
+
 TEST(HiddenShelves, DestroyingTheWallMidFlightEndsTheFlightWithoutItsCallback) {
   WallEnv env(2, {14});
   std::shared_ptr<engine::DisplayObject> p;

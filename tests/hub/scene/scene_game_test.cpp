@@ -48,10 +48,6 @@ TEST(HubScene, ScreenHasTheHomeButtonAndTheViewAtTheExit) {
   EXPECT_NEAR(env.view()->y(), 160, 1e-9);
   EXPECT_NEAR(env.scroll(), 240 - 330, 1e-9);  // world x 330 centred
   EXPECT_TRUE(env.game()->enabled);
-  screenshot("hub_stub_330.png");
-  env.view()->set_position(2280);
-  env.advance(20);
-  screenshot("hub_stub_end.png");
 }
 
 TEST(HubScene, CrossPromotionIconOnlyInTheVerticalLayout) {
