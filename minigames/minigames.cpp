@@ -12,6 +12,7 @@
 #include "minigames/minigame_fruits.h"
 #include "minigames/minigame_hidden.h"
 #include "minigames/minigame_milking.h"
+#include "minigames/minigame_thief.h"
 #include "minigames/minigame_toys.h"
 
 namespace minigames {
@@ -59,6 +60,7 @@ const std::vector<Built>& built() {
       {"minigame_fruits", &fruits::complete_def},
       {"minigame_hidden", &hidden::complete_def},
       {"minigame_milking", &milking::complete_def},
+      {"minigame_thief", minigame_thief::complete_def},
       {"minigame_toys", &toys::complete_def},
   };
   return list;
