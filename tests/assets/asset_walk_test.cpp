@@ -19,6 +19,8 @@
 #include "engine/render/stage_renderer.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene.h"
+#include "hub/market_view.h"
+#include "hub/scene_game.h"
 #include "runtime/globals.h"
 #include "runtime/start.h"
 #include "shell/lib_interface.h"
@@ -106,14 +108,15 @@ struct Walk : testenv::Fresh {
   ~Walk() { runtime::reset_globals(); }
 
   // Lets time pass, then draws the screen (the renderer reports what it could not find), notes
-  // every file the tree names, and keeps the picture as walk_<name>.png.
-  void look(const std::string& name, double ms = 600) {
+  // every file the tree names, and keeps the picture as walk_<name>.png (or as `file`).
+  void look(const std::string& name, double ms = 600, const std::string& file = "") {
     app.advance(ms);
     collect_files(*engine::stage().root_ptr(), named);
     if (!stage) return;
     auto px = stage->capture_screen();
     ASSERT_TRUE(px) << name;
-    engine::render::save_picture(*px, testenv::output_dir() / ("walk_" + name + ".png"));
+    engine::render::save_picture(*px,
+                                 testenv::output_dir() / (file.empty() ? "walk_" + name + ".png" : file));
   }
   bool tap(const std::string& object) {
     auto o = app.find(object);
@@ -175,6 +178,15 @@ TEST(AssetWalk, EveryScreenFindsItsImagesAndSounds) {
 
   EXPECT_TRUE(w.tap("button_start"));
   w.look("hub", 1500);
+  // The shop from its exit, among its stations and at its entrance.
+  {
+    auto* shop = dynamic_cast<hub::scene_game::HubScene*>(engine::scenes().current());
+    ASSERT_TRUE(shop && shop->game() && shop->game()->view()) << "the start button leads to the hub";
+    for (const auto& [name, x] : {std::pair{"exit", 330.0}, {"stations", 1140.0}, {"entrance", 2000.0}}) {
+      shop->game()->view()->set_position(x);
+      w.look(std::string("hub_") + name, 100, std::string("hub_art_") + name + ".png");
+    }
+  }
 
   // Every tier of medal somewhere, then the trophy room.
   const int counts[] = {45, 12, 3, 0, 9, 30, 2, 10, 29, 1};

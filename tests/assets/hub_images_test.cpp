@@ -9,6 +9,7 @@
 
 #include "engine/render/texture.h"
 #include "hub/market_items.h"
+#include "hub/scene_game.h"
 #include "resource_folder.h"
 
 namespace {
@@ -25,7 +26,7 @@ std::vector<Picture> hub_pictures() {
   std::vector<Picture> out = {
       {"bubble", 131, 80},
       {"shadow", 88, 11},
-      {"trolley", 87, 96},
+      {"trolley", 246, 273},  // drawn full size by the shopping game, at 0.35 in the shop
       {"supermarket_screen_1/sm_mark", 29, 44},
       {"supermarket_screen_1/bg", 570, 226},
       {"supermarket_screen_1/pavement_bg", 570, 21},
@@ -128,5 +129,10 @@ TEST(HubImages, EveryImageTheHubsTablesNameIsBuilt) {
       expect_built(hub::kVehicleFolder + def->image);
     for (const auto& light : v.lights) expect_built(hub::kVehicleFolder + light.image);
   }
+  for (const auto& s : hub::scene_game::stations_def())
+    for (const auto& icon : s.icons) {
+      expect_built(s.folder + icon.image);
+      expect_built(s.folder + icon.image_active);
+    }
   expect_built(hub::kEmptyMedal);
 }
