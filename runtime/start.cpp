@@ -11,6 +11,7 @@
 #include "hub/minigame_standins.h"
 #include "hub/scene_demo.h"
 #include "hub/scene_game.h"
+#include "lib_ads/sim/sim_network.h"
 #include "runtime/globals.h"
 #include "runtime/lib_overlay.h"
 #include "runtime/lib_particles.h"
@@ -98,7 +99,11 @@ void second_half() {
     if (setting<bool>("showAds", false) && !setting_true("banners_disabled"))
       neighbours::load_banner_policy();
   });
-  step("lib_ads", [] { neighbours::load_lib_ads(); });
+  step("lib_ads", [] {
+    lib_ads::sim::register_plugins();
+    lib_ads::sim::load_script_file();
+    neighbours::load_lib_ads();
+  });
   step("sounds", [&h] {
     if (h.load_sounds) h.load_sounds();
     else sounds::load();
