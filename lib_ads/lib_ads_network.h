@@ -148,6 +148,12 @@ inline constexpr size_t kMaxInfoBytes = 256;
 // A native `info` as text of at most kMaxInfoBytes (cut at a character boundary).
 std::string info_text(const json& info);
 
+// Debug runs: a provider's entry of the test settings for the running store (an empty record
+// when the store has no entry for it); nothing when the store has no entry at all.
+std::optional<json> test_params(const std::string& provider);
+// Debug runs: the core's developer panel and that provider's (when given) on a top layer.
+void open_ads_panel(const std::string& provider);
+
 // Network rows (one file each).
 NetworkDef mytarget_def();
 

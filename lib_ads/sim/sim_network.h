@@ -117,5 +117,7 @@ struct Overlay {
   std::function<void(const std::string& provider, bool shown, const std::string& y_align)> banner;
 };
 Overlay& overlay();
+// Shows the simulated ads on the stage layer "sim_native_ads".
+void install_overlay();
 
 }  // namespace lib_ads::sim
