@@ -1,7 +1,13 @@
 // The network adapter shape over the simulated plugins: the road through the core per network,
 // the translation's edge cases, the answer of a show that cannot reach the plugin, the adapter
 // without a plugin, the simulator's script and the developer panel.
+#include "engine/app/window.h"
+#include "engine/display/display.h"
+#include "engine/display/stage.h"
 #include "engine/plugins/plugins.h"
+#include "engine/render/capture.h"
+#include "engine/render/stage_renderer.h"
+#include "engine/render/texture.h"
 #include "engine/widgets/button.h"
 #include "lib_ads/lib_ads_network.h"
 #include "lib_ads/sim/sim_network.h"
@@ -47,6 +53,8 @@ struct NetEnv : WaterfallEnv {
     c = core();
     c->provider_libs[provider] = "lib_ads_" + provider;
     advance(1000);
+    // Debug runs always ask for the settings: with no server the cached document holds.
+    while (!pending.empty()) network_error();
     for (int i = 0; i < 100 && !c->is_provider_ready(provider); ++i) advance(100);
     return *c;
   }
@@ -110,6 +118,7 @@ TEST(NetworkRoad, EachNetworkThroughTheCoreAndItsSimulator) {
 
     env.ad_events.clear();
     env.shift(61);
+    c.show_interstitial("change_scene");  // the first try of a run only counts as tried
     ASSERT_TRUE(c.show_interstitial("change_scene"));
     EXPECT_TRUE(c.fullscreen_adverisment_mode);
     env.advance(3500);
@@ -121,9 +130,11 @@ TEST(NetworkRoad, EachNetworkThroughTheCoreAndItsSimulator) {
     env.game_events.clear();
     c.show_video("");
     env.advance(3500);
-    EXPECT_EQ(env.ad_events,
-              (std::vector<std::string>{"video_event:" + p + ":displayed",
-                                        "video_event:" + p + ":playback_ended:true"}));
+    std::vector<std::string> video;  // the walks' next loads answer in between
+    for (auto& e : env.ad_events)
+      if (e.rfind("video_event:", 0) == 0) video.push_back(e);
+    EXPECT_EQ(video, (std::vector<std::string>{"video_event:" + p + ":displayed",
+                                               "video_event:" + p + ":playback_ended:true"}));
     EXPECT_NE(std::find(env.game_events.begin(), env.game_events.end(),
                         "rewarded:playback_ended:true"),
               env.game_events.end());
@@ -309,6 +320,7 @@ TEST(NetworkAdapterShape, UnreachableShowEndsFullScreenMode) {
   env.advance(2000);
   env.shift(61);
   env.ad_events.clear();
+  c.show_interstitial("change_scene");  // the first try of a run only counts as tried
   ASSERT_TRUE(c.show_interstitial("change_scene"));
   EXPECT_EQ(env.ad_events, (std::vector<std::string>{"interstitial_event:mytarget:closed"}));
   EXPECT_FALSE(env.records.back().contains("success"));
@@ -382,4 +394,92 @@ TEST(NetworkPanel, Positions) {
   EXPECT_EQ(got, want);
   EXPECT_EQ(panel->x(), 10);
   EXPECT_EQ(panel->y(), 20);
+}
+
+namespace {
+
+// A headless window drawing the stage, for the pictures of the simulated ads and the panel.
+struct Picture {
+  std::unique_ptr<engine::app::Window> window;
+  std::unique_ptr<engine::render::Renderer> renderer;
+  std::unique_ptr<engine::render::StageRenderer> stage;
+  std::optional<engine::render::Pixels> frame;
+  Picture() {
+    engine::app::WindowDef def;
+    def.headless = true;
+    def.width = 480;
+    def.height = 320;
+    window = engine::app::Window::open(def);
+    if (!window) return;
+    renderer = std::make_unique<engine::render::Renderer>(window->gl_major());
+    stage = std::make_unique<engine::render::StageRenderer>(*renderer);
+    engine::render::install_display_providers();
+  }
+  ~Picture() {
+    stage.reset();
+    renderer.reset();
+    window.reset();
+  }
+  void save(const std::string& name) {
+    engine::stage().set_window_size(480, 320);
+    renderer->begin_frame(engine::render::StageRenderer::viewport_of(engine::screen()),
+                          {0.5, 0.5, 0.5, 1});
+    stage->draw_stage();
+    renderer->end_frame();
+    frame = renderer->read_pixels(0, 0, 480, 320);
+    ASSERT_TRUE(engine::render::save_picture(*frame, testenv::output_dir() / name));
+  }
+  // The pixel at content (x, y), y from the top.
+  std::array<int, 3> at(int x, int y) const {
+    const uint8_t* p = &frame->rgba[(static_cast<size_t>(y) * frame->width + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+};
+
+bool near_tint(std::array<int, 3> got, const std::string& provider) {
+  auto c = engine::render::placeholder_color(provider);
+  return std::abs(got[0] - c.r) < 8 && std::abs(got[1] - c.g) < 8 && std::abs(got[2] - c.b) < 8;
+}
+
+}  // namespace
+
+// What a person sees: the interstitial card with its close control, the top banner strip and
+// the developer panel.
+TEST(NetworkPictures, SimulatedAdsAndPanel) {
+  NetEnv env;
+  Picture pic;
+  if (!pic.window) GTEST_SKIP() << "no GL window";
+  sim::install_overlay();
+  auto a = env.adapter();
+  a->init(json::object());
+  sim::script("plugin.mivoka.lib_ads.mytarget").push("interstitial", sim::Outcome::person());
+  a->run("load_interstitial", {{"sid", "100001"}});
+  env.advance(2000);
+  a->run("show_interstitial", json::object());
+  pic.save("sim_mytarget_interstitial.png");
+  EXPECT_TRUE(near_tint(pic.at(240, 100), "mytarget")) << "the card";
+  // The X closes the card and the network reports the close.
+  auto layer = engine::stage().layer("sim_native_ads");
+  std::shared_ptr<engine::PushButton> close;
+  for (const auto& g : layer->children())
+    if (auto grp = std::dynamic_pointer_cast<engine::Group>(g))
+      for (const auto& c : grp->children())
+        if (c->id == "sim_ad_close") close = std::dynamic_pointer_cast<engine::PushButton>(c);
+  ASSERT_TRUE(close);
+  ASSERT_TRUE(close->def().on_release);
+  close->def().on_release(engine::TouchEvent{});
+  EXPECT_EQ(env.ad_events.back(), "interstitial_event:mytarget:closed");
+
+  a->run("load_banner", {{"sid", "100003"}});
+  env.advance(2000);
+  pic.save("sim_mytarget_banner_top.png");
+  EXPECT_TRUE(near_tint(pic.at(100, 10), "mytarget")) << "the strip at the top";
+  EXPECT_FALSE(near_tint(pic.at(100, 200), "mytarget"));
+
+  a->run("hide_banner", json::object());
+  auto params = lib_ads::test_params("mytarget");
+  ASSERT_TRUE(params);
+  EXPECT_EQ((*params)["interstitial_params"]["sid"], "100001");
+  engine::display::adopt(nullptr, a->test(0, 0, *params));
+  pic.save("ads_panel_mytarget.png");
 }
