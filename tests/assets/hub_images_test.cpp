@@ -26,7 +26,7 @@ std::vector<Picture> hub_pictures() {
   std::vector<Picture> out = {
       {"bubble", 131, 80},
       {"shadow", 88, 11},
-      {"trolley", 87, 96},
+      {"trolley", 246, 273},  // drawn full size by the shopping game, at 0.35 in the shop
       {"supermarket_screen_1/sm_mark", 29, 44},
       {"supermarket_screen_1/bg", 570, 226},
       {"supermarket_screen_1/pavement_bg", 570, 21},
