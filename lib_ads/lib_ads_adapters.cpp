@@ -1,5 +1,6 @@
 #include "engine/core/engine.h"
 #include "lib_ads/lib_ads_adapter.h"
+#include "lib_ads/lib_ads_network.h"
 
 namespace lib_ads {
 
@@ -23,7 +24,9 @@ AdapterPtr AdapterRegistry::load(const std::string& unit) {
 
 AdapterRegistry& adapter_registry() { return engine::engine().service<AdapterRegistry>(); }
 
-// No network adapter is compiled in yet: every hook finds no unit and is dropped at parse.
-void register_builtin_adapters(AdapterRegistry&) {}
+// The network adapters of this build, one line each.
+void register_builtin_adapters(AdapterRegistry& registry) {
+  add_network(registry, mytarget_def);
+}
 
 }  // namespace lib_ads
