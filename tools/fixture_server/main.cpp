@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "routes_crosspromo.h"
 #include "support/http_fixture.h"
 
 namespace {
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     return testenv::HttpReply{.status = 200, .body = read_document("privacy-policy.shtml", host),
                               .content_type = "text/html"};
   });
+  fixture::add_crosspromo_routes(server, scenario, log_hit);
   // The ad core keeps its built-in settings document: nothing leaves the machine.
   server.route("/ads/get_settings_v3.php", [=](const testenv::HttpHit& hit) {
     log_hit(hit, 404);
