@@ -14,10 +14,13 @@
 #include "engine/net/net.h"
 #include "engine/plugins/plugins.h"
 #include "engine/render/capture.h"
+#include "engine/scene/scene.h"
+#include "hub/scene_game.h"
 #include "runtime/utils.h"
 #include "services/crosspromo_carousel.h"
 #include "services/crosspromo_feed.h"
 #include "services/lib_crosspromo_icon.h"
+#include "services/wire.h"
 #include "shell/popups/shell_env.h"
 #include "support/http_fixture.h"
 #include "support/xp_pictures.h"
@@ -144,6 +147,15 @@ struct XpEnv : ShellEnv {
     });
     advance(extra_ms);
     run_until([] { return engine::net::running_count() == 0; });
+  }
+  // Opens the hub (the scenes it leads to are empty), with the services wired in.
+  void open_hub() {
+    services::wire();
+    for (auto* n : {"menu", "scene_medals"})
+      engine::scenes().register_scene(n, [] { return std::make_shared<engine::Scene>(); });
+    hub::scene_game::register_scene();
+    engine::scenes().goto_scene("scene_game", {"", 0, json::object()});
+    advance(20);
   }
   // A new run of the app: the module forgets everything but its files.
   void restart() { xp::state() = xp::State{}; }
