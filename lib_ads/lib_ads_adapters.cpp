@@ -1,5 +1,6 @@
 #include "engine/core/engine.h"
 #include "lib_ads/lib_ads_adapter.h"
+#include "lib_ads/lib_ads_mivoka.h"
 
 namespace lib_ads {
 
@@ -23,7 +24,9 @@ AdapterPtr AdapterRegistry::load(const std::string& unit) {
 
 AdapterRegistry& adapter_registry() { return engine::engine().service<AdapterRegistry>(); }
 
-// No network adapter is compiled in yet: every hook finds no unit and is dropped at parse.
-void register_builtin_adapters(AdapterRegistry&) {}
+// Hooks of providers without a unit here are dropped at parse.
+void register_builtin_adapters(AdapterRegistry& registry) {
+  registry.add("lib_ads_mivoka", make_lib_ads_mivoka);
+}
 
 }  // namespace lib_ads
