@@ -28,11 +28,7 @@ void BM_CashierBusiestFrame(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   engine::app::Headless app(480, 320);
-  runtime::reset_globals();
-  runtime::globals().mivoka_settings = runtime::settings::build(runtime::settings::Environment{});
-  runtime::globals().session = {{"sound", true}, {"music", false}};
-  runtime::sounds::set_audio(std::make_shared<runtime::sounds::VirtualAudio>());
-  runtime::sounds::load();
+  bench_globals();
   engine::app::WindowDef def;
   def.headless = true;
   def.width = 480;

@@ -2,6 +2,7 @@
 // stacks and station icons, the loops started) on a headless stage; only the making is timed.
 #include <benchmark/benchmark.h>
 
+#include "bench/minigame_bench.h"
 #include "engine/app/headless.h"
 #include "hub/market_view.h"
 #include "runtime/globals.h"
@@ -12,11 +13,7 @@ namespace {
 
 void BM_HubWorldBuild(benchmark::State& st) {
   engine::app::Headless app(480, 320);
-  runtime::reset_globals();
-  runtime::globals().mivoka_settings = runtime::settings::build(runtime::settings::Environment{});
-  runtime::globals().session = {{"sound", true}, {"music", false}};
-  runtime::sounds::set_audio(std::make_shared<runtime::sounds::VirtualAudio>());
-  runtime::sounds::load();
+  bench_globals();
   auto visit = std::make_shared<hub::scene_game::Visit>();
   visit->metrics = hub::scene_game::take_metrics();
   for (auto _ : st) {

@@ -9,14 +9,20 @@
 #include "runtime/sounds.h"
 #include "shell/minigame_scene.h"
 
-template <class Game>
-void bench_game_create(benchmark::State& st, const char* scene) {
-  engine::app::Headless app(480, 320);
+// The app's globals as a game finds them: the built settings, sound on, music off, and a silent
+// sound module.
+inline void bench_globals() {
   runtime::reset_globals();
   runtime::globals().mivoka_settings = runtime::settings::build(runtime::settings::Environment{});
   runtime::globals().session = {{"sound", true}, {"music", false}};
   runtime::sounds::set_audio(std::make_shared<runtime::sounds::VirtualAudio>());
   runtime::sounds::load();
+}
+
+template <class Game>
+void bench_game_create(benchmark::State& st, const char* scene) {
+  engine::app::Headless app(480, 320);
+  bench_globals();
   for (auto _ : st) {
     auto game = shell::new_minigame<Game>(&engine::stage().root(), scene, nlohmann::json::object());
     benchmark::DoNotOptimize(game.get());

@@ -65,6 +65,39 @@ ImageDef stack_shadow(double x0, double x1, double w, double y) {
 
 }  // namespace
 
+namespace {
+
+// The screen as the thief run sees it: its edges, its front and quick-icon layers, and the
+// world as the touch listener of the thief and his icon.
+ThiefScreen thief_screen(Market& world) {
+  const auto& visit = world.opts.visit;
+  ThiefScreen s;
+  if (visit) {
+    const sg::Metrics& m = visit->metrics;
+    s.left = m.left;
+    s.right = m.right;
+    s.top = m.top;
+    s.visible_height = m.visible_height;
+    s.inset = m.inset;
+  }
+  std::weak_ptr<sg::Visit> wv = visit;
+  s.layer = [wv](const std::string& name) -> std::shared_ptr<engine::Group> {
+    auto v = wv.lock();
+    auto screen = v ? v->game.lock() : nullptr;
+    return screen ? screen->layer(name) : nullptr;
+  };
+  std::weak_ptr<runtime::GameObject> ww = world.weak();
+  s.listen = [ww](const std::shared_ptr<engine::DisplayObject>& target) {
+    target->add_touch_listener([ww](const engine::TouchEvent& e) {
+      auto self = std::static_pointer_cast<Market>(ww.lock());
+      return self && self->touch(e);
+    });
+  };
+  return s;
+}
+
+}  // namespace
+
 std::shared_ptr<Market> new_market(const MarketParams& params) {
   auto world = runtime::new_object_of<Market>({}, params.group);
   world->name = "market";
@@ -82,6 +115,8 @@ void Market::create() {
   make_bags();
   make_stacks();
   make_station_icons();
+  traffic = std::make_unique<Traffic>(*this);
+  thief_run = std::make_unique<ThiefRun>(*this, thief_screen(*this));
   std::weak_ptr<GameObject> w = weak();
   frame_listener_ = engine::engine().frames().add(
       [w](const engine::FrameEvent&) {
@@ -429,11 +464,23 @@ void Market::start(const nlohmann::json& params) {
         if (auto self = std::static_pointer_cast<Market>(w.lock())) self->spawn_shopper();
       },
       0);
+  start_bad_boy();
+  start_traffic(true);
 }
 
 void Market::spawn_shopper() { debug("spawn_shopper: no crowd yet"); }
 
-void Market::spawn_bad_boy() { debug("spawn_bad_boy: no thief yet"); }
+void Market::spawn_bad_boy() {
+  if (thief_run) thief_run->spawn_bad_boy();
+}
+
+void Market::start_bad_boy() {
+  if (thief_run) thief_run->start_bad_boy();
+}
+
+void Market::start_traffic(bool on) {
+  if (traffic) traffic->start_traffic(on);
+}
 
 void Market::on_destroy() {
   destroying = true;

@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/events.h"
+#include "hub/market_bad_boy.h"
+#include "hub/market_traffic.h"
 #include "hub/scene_game.h"
 #include "runtime/sounds.h"
 #include "shell/lib_interface.h"
@@ -55,12 +57,15 @@ class Market : public runtime::GameObject, public shell::Enableable {
   MarketParams opts;
   // Names of the live shoppers in the order they were made.
   std::vector<std::string> shoppers;
-  int shoppers_cnt = 0, traffic_cnt = 0;
+  int shoppers_cnt = 0;
   bool enabled = false;
   bool destroying = false;
   // The two loops, held as plays so that a later play on the same channel is never touched.
   runtime::sounds::Play ambient_play, traffic_play;
-  bool alarm_mode = false;
+  // The thief run (with the alarm light's alarm_mode) and the street traffic (with its
+  // traffic_cnt), made by create.
+  std::unique_ptr<ThiefRun> thief_run;
+  std::unique_ptr<Traffic> traffic;
   // Busy flags of the stack animations.
   bool animation_basket = false, animation_entrance = false, animation_exit = false;
 
@@ -90,6 +95,10 @@ class Market : public runtime::GameObject, public shell::Enableable {
   void spawn_shopper();
   // A thief run at once.
   void spawn_bad_boy();
+  // Arms the thief clock.
+  void start_bad_boy();
+  // Starts or stops the cars.
+  void start_traffic(bool on);
   // The touch handler of the world's tappable objects; false lets the touch drag the view.
   bool touch(const engine::TouchEvent& e);
   void on_destroy() override;

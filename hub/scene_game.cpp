@@ -344,15 +344,7 @@ bool HubScene::hub_button_handler(const li::ButtonEvent& e) {
   auto go = [name] {
     if (name == "button_home") change_scene("menu", json::object());
   };
-  if (obj) {
-    runtime::ui_effects::BounceParams p;
-    p.times = {100, 50, 50, 50, 50};
-    p.scales = {1.2, 0.9, 1.1, 0.95, 1};
-    p.callback = go;
-    runtime::ui_effects::bounce(obj, p);
-  } else {
-    engine::engine().timers().after(300, go);
-  }
+  runtime::ui_effects::press_bounce(obj, go);
   return true;
 }
 

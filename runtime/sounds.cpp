@@ -68,6 +68,7 @@ const std::vector<std::string>& sfx_keys() {
       "mahjong_card_particle", "car_idle", "car_acc", "car_drive", "car_slowd", "car_superpower",
       "power_pick", "car_jump", "car_crash_01", "car_crash_02", "car_crash_03", "car_hit_01",
       "car_hit_02", "car_hit_03", "car_hit_04", "car_hit_05", "fireplace", "ing_on_stove",
+      "car_brake",
       "ing_wrong", "door_open", "door_close", "ing_fly", "on_desk", "bakery_pot_in",
       "menu_ingredients", "brick_ice_01", "brick_ice_02", "brick_ice_03", "brick_bounce_wood",
       "brick_wall_bounce", "brick_fish_fall", "ball_spawn", "cheese_fall", "cheese_half",

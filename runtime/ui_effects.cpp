@@ -473,4 +473,16 @@ void hint_bounce(const Target& target, double base, Callback callback, double st
   pulse_step(target, 0, base, strength, delay, callback);
 }
 
+void press_bounce(const Target& target, Callback done) {
+  BounceParams p;
+  p.times = {100, 50, 50, 50, 50};
+  p.scales = {1.2, 0.9, 1.1, 0.95, 1};
+  if (target) {
+    p.callback = std::move(done);
+    bounce(target, p);
+  } else {
+    engine::engine().timers().after(300, std::move(done));
+  }
+}
+
 }  // namespace runtime::ui_effects

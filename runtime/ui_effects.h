@@ -92,6 +92,9 @@ struct ArcParams {
 void bounce(const Target& target, const std::optional<BounceParams>& params);
 void bouncexy(const Target& target, const std::optional<BounceXYParams>& params);
 void bounce_alpha(const Target& target, const std::optional<BounceAlphaParams>& params);
+// The standard press of scene buttons (1.2, 0.9, 1.1, 0.95, 1 over 300 ms), then `done`; without
+// a target only the time passes.
+void press_bounce(const Target& target, Callback done);
 // The rotation wobble that keeps its state in its own run.
 void shake(const Target& target, const ShakeParams& params = {});
 

@@ -34,19 +34,6 @@ void button_sound() {
   if (auto* s = runtime::sounds::module()) s->buttonSound();
 }
 
-// The standard press of scene buttons; a made-up target only measures the time.
-void press_bounce(const std::shared_ptr<engine::DisplayObject>& obj, std::function<void()> done) {
-  runtime::ui_effects::BounceParams p;
-  p.times = {100, 50, 50, 50, 50};
-  p.scales = {1.2, 0.9, 1.1, 0.95, 1};
-  if (obj) {
-    p.callback = std::move(done);
-    runtime::ui_effects::bounce(obj, p);
-  } else {
-    engine::engine().timers().after(300, std::move(done));
-  }
-}
-
 void change_scene(const std::string& name, const json& params) {
   const auto& g = runtime::globals();
   engine::scenes().goto_scene(name, {g.effect_next, static_cast<double>(g.effect_time), params});
@@ -269,7 +256,7 @@ bool Interface::default_handler(const ButtonEvent& e) {
   button_sound();
 
   std::weak_ptr<Interface> weak = std::static_pointer_cast<Interface>(shared());
-  press_bounce(bounce_obj, [weak, name, scene_name, ret, success] {
+  runtime::ui_effects::press_bounce(bounce_obj, [weak, name, scene_name, ret, success] {
     std::string dest;
     if (name == "button_home")
       dest = leads_to_cashier(scene_name) ? "minigame_cashier" : "scene_game";

@@ -248,15 +248,7 @@ bool MedalsScene::button_handler(const lib_interface::ButtonEvent& e) {
     engine::scenes().goto_scene("scene_game", {g.effect_next, static_cast<double>(g.effect_time),
                                                nlohmann::json::object()});
   };
-  if (obj) {
-    runtime::ui_effects::BounceParams p;
-    p.times = {100, 50, 50, 50, 50};
-    p.scales = {1.2, 0.9, 1.1, 0.95, 1};
-    p.callback = go;
-    runtime::ui_effects::bounce(obj, p);
-  } else {
-    engine::engine().timers().after(300, go);
-  }
+  runtime::ui_effects::press_bounce(obj, go);
   return true;
 }
 

@@ -26,10 +26,12 @@ struct Picture {
   int width, height;
 };
 
-// A sheet of `count` frames of frame_w x frame_h stacked downwards at (2, 2 + step k).
+// A sheet of `count` frames of frame_w x frame_h stacked downwards at (2, 2 + step k), or side by
+// side at (2 + step k, 2) when `across`.
 struct Sheet {
   std::string file;
   int width, height, frame_w, frame_h, step, count;
+  bool across = false;
 };
 
 std::vector<Picture> cakes() {
@@ -136,6 +138,44 @@ std::vector<Picture> bakery() {
   return out;
 }
 
+// The thief chase: the sky and the parallax bands with their houses and street furniture, the road
+// and what lies on it, the police car with its light, shield and smoke, and the controls.
+std::vector<Picture> thief() {
+  std::vector<Picture> out = {
+      {"sky_gradient", 704, 221},         {"bg_city", 537, 166},
+      {"trees_silhouet", 570, 166},       {"hills", 570, 113},
+      {"tree", 77, 114},                  {"house_1", 73, 79},
+      {"house_2", 63, 88},                {"house_3", 111, 109},
+      {"house_4", 93, 82},                {"house_5", 114, 109},
+      {"lamp_street", 27, 147},           {"street_fence", 86, 25},
+      {"track", 64, 6},                   {"obstacle_stone_1", 44, 30},
+      {"obstacle_stone_2", 44, 30},       {"obstacle_traffic_cone", 26, 41},
+      {"shield_glow_add", 58, 58},        {"shield", 40, 40},
+      {"police_stat", 302, 302},          {"car_police", 167, 62},
+      {"car_police_tire", 31, 31},        {"police_light", 18, 16},
+      {"police_shine", 40, 40},           {"shield_effect_add", 34, 70},
+      {"train_smoke", 21, 21},            {"control_speed_base", 117, 91},
+      {"control_speed_index", 7, 40},     {"control_speed_top", 20, 20},
+      {"control_brake_default", 66, 83},  {"control_brake_active", 66, 83},
+      {"control_gas_default", 66, 83},    {"control_gas_active", 66, 83},
+      {"control_jump_default", 60, 83},   {"control_jump_active", 60, 83}};
+  for (auto& p : out) p.file = "mng_thief/" + p.file;
+  return out;
+}
+
+// The milking scene: the barn, the cow in its layers, the pail in two halves with the milk
+// between them, and the squirt and its splash drop.
+std::vector<Picture> milking() {
+  std::vector<Picture> out = {
+      {"bg_milking", 704, 360},   {"cow_leg_rear", 248, 353}, {"cow_tail", 122, 304},
+      {"udder_back", 28, 77},     {"udder", 248, 114},        {"udder_front", 33, 93},
+      {"cow_leg_front", 255, 360}, {"cow_belly", 250, 72},    {"pot_back", 242, 129},
+      {"pot_front", 242, 129},    {"milk", 191, 60},          {"particle_milk", 6, 44},
+      {"drop_milk", 13, 24}};
+  for (auto& p : out) p.file = "mng_milking/" + p.file;
+  return out;
+}
+
 // The toy shop: its table, the three tile looks and every toy of the game's table.
 std::vector<Picture> toys() {
   std::vector<Picture> out = {{"mng_toys/bg_toys", 704, 360},
@@ -165,7 +205,9 @@ std::vector<Picture> hidden() {
 
 const Sheet kSheets[] = {{"mng_fish/shine_brick", 79, 385, 77, 39, 43, 9},
                          {"mng_fruits/white_splash", 62, 318, 60, 60, 64, 5},
-                         {"mng_thief/boom_1", 147, 772, 145, 125, 129, 6}};
+                         {"mng_thief/boom_1", 147, 772, 145, 125, 129, 6},
+                         {"mng_thief/bam_bam", 97, 691, 95, 95, 99, 7},
+                         {"mng_thief/traffic_1", 73, 130, 21, 128, 25, 3, true}};
 
 void expect_pictures(const std::vector<Picture>& pictures) {
   const auto skip = overrides();
@@ -192,6 +234,8 @@ TEST(MinigameImages, FruitsHasEveryKindWholeHalvedAndInPieces) { expect_pictures
 TEST(MinigameImages, CheeseHasEveryKindInEveryCut) { expect_pictures(cheese()); }
 TEST(MinigameImages, CashierHasEveryArticleKeyAndPiece) { expect_pictures(cashier()); }
 TEST(MinigameImages, BakeryHasEveryIngredientPastryAndOvenPart) { expect_pictures(bakery()); }
+TEST(MinigameImages, MilkingHasTheCowInLayersAndThePail) { expect_pictures(milking()); }
+TEST(MinigameImages, ThiefHasTheWorldTheCarAndTheControls) { expect_pictures(thief()); }
 TEST(MinigameImages, ToysHasTheTableTheTileLooksAndEveryToy) { expect_pictures(toys()); }
 TEST(MinigameImages, HiddenHasTheShelfListTickAndEveryProduct) { expect_pictures(hidden()); }
 
@@ -264,9 +308,32 @@ TEST(MinigameImages, CashierBarcodesSitOnTheScanPoints) {
 
 TEST(MinigameImages, SheetsHoldTheirFrameRectangles) {
   for (const auto& s : kSheets) {
-    EXPECT_GE(s.step, s.frame_h) << s.file;
-    EXPECT_EQ(s.width, 2 + s.frame_w) << s.file;
-    EXPECT_EQ(s.height, 2 + s.step * (s.count - 1) + s.frame_h) << s.file;
+    const int along = 2 + s.step * (s.count - 1) + (s.across ? s.frame_w : s.frame_h);
+    EXPECT_GE(s.step, s.across ? s.frame_w : s.frame_h) << s.file;
+    EXPECT_EQ(s.width, s.across ? along : 2 + s.frame_w) << s.file;
+    EXPECT_EQ(s.height, s.across ? 2 + s.frame_h : along) << s.file;
     expect_pictures({{s.file, s.width, s.height}});
+  }
+}
+
+// Pictures drawn added to what lies under them are light shapes on transparency: a dark pixel
+// would add nothing and leave a hole in the glow.
+TEST(MinigameImages, AddedLightsHaveNoDarkPixels) {
+  const auto skip = overrides();
+  for (const char* file : {"mng_thief/shield_glow_add", "mng_thief/shield_effect_add",
+                           "mng_thief/police_shine", "mng_thief/bam_bam"}) {
+    const std::string rel = std::string("images/") + file + ".png";
+    if (skip.count(rel)) continue;
+    auto px = engine::render::load_pixels(resources() / rel);
+    ASSERT_TRUE(px) << rel;
+    int dark = 0, lit = 0;
+    for (size_t i = 0; i + 3 < px->rgba.size(); i += 4) {
+      const uint8_t* p = &px->rgba[i];
+      if (p[3] < 32) continue;
+      ++lit;
+      dark += (p[0] * 3 + p[1] * 6 + p[2]) / 10 < 150;
+    }
+    EXPECT_GT(lit, 0) << rel;
+    EXPECT_EQ(dark, 0) << rel;
   }
 }

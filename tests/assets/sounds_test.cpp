@@ -139,6 +139,25 @@ TEST_F(BuiltSounds, EverySoundTheGameNamesDecodesUnderThePeakCeiling) {
   EXPECT_EQ(too_loud, std::vector<std::string>{});
 }
 
+// The names the thief chase and the milking scene play, each through the catalogue to a built file.
+TEST_F(BuiltSounds, ThiefAndMilkingSoundsResolveToFiles) {
+  const auto catalogue = runtime::sounds::build_catalogue(".ogg");
+  std::vector<std::string> names = {"car_idle", "car_acc",     "car_drive",      "car_slowd",
+                                    "car_brake", "car_jump",   "power_pick",     "car_superpower",
+                                    "milking_amb"};
+  for (int i = 1; i <= 5; ++i) names.push_back("car_hit_0" + std::to_string(i));
+  for (int i = 1; i <= 6; ++i) names.push_back("milking_0" + std::to_string(i));
+  for (int i = 1; i <= 4; ++i) names.push_back("cow_0" + std::to_string(i));
+  for (const auto& name : names) {
+    auto it = catalogue.find(name);
+    if (it == catalogue.end()) {
+      ADD_FAILURE() << name << " is not in the catalogue";
+      continue;
+    }
+    EXPECT_TRUE(fs::is_regular_file(resources() / it->second.filename)) << name << ": " << it->second.filename;
+  }
+}
+
 TEST_F(BuiltSounds, LoopsAreLongEnoughAndRunOnWithoutASeam) {
   struct Loop {
     const char* file;

@@ -12,7 +12,7 @@ using json = nlohmann::json;
 
 TEST(SoundCatalogue, HoldsEveryNamedSoundWithItsFileAndVolume) {
   auto def = snd::build_catalogue(".ogg");
-  EXPECT_EQ(def.size(), 259u);
+  EXPECT_EQ(def.size(), 260u);
   size_t voices = 0;
   for (auto& [k, d] : def) voices += d.filename.rfind("sfx/animation/", 0) == 0;
   EXPECT_EQ(voices, 67u);
@@ -22,6 +22,7 @@ TEST(SoundCatalogue, HoldsEveryNamedSoundWithItsFileAndVolume) {
     double volume;
   } cases[] = {{"car_drive", "sfx/car_drive_01.ogg", 0.3},
                {"car_tire_01", "sfx/car_crash_tire.ogg", 1},
+               {"car_brake", "sfx/car_brake.ogg", 1},
                {"stars_loop", "sfx/stars_loop.ogg", 0.2},
                {"crash_07", "sfx/crash_07.ogg", 0.4},
                {"ninja_cut_06", "sfx/ninja_cut_06.ogg", 0.5},
