@@ -464,11 +464,18 @@ void Market::start(const nlohmann::json& params) {
         if (auto self = std::static_pointer_cast<Market>(w.lock())) self->spawn_shopper();
       },
       0);
+  // Until the shoppers file is read: three shoppers inside with full carries, two of them asking.
+  for (int i = 0; i < 3; ++i) {
+    ShopperParams p;
+    p.inside = true;
+    p.goods = true;
+    p.force_minigame = i < sg::min_requests;
+    p.action_delay = p.force_minigame ? sg::request_wait : 0;
+    spawn_shopper(p);
+  }
   start_bad_boy();
   start_traffic(true);
 }
-
-void Market::spawn_shopper() { debug("spawn_shopper: no crowd yet"); }
 
 void Market::spawn_bad_boy() {
   if (thief_run) thief_run->spawn_bad_boy();

@@ -14,6 +14,7 @@
 
 #include "engine/core/events.h"
 #include "hub/market_bad_boy.h"
+#include "hub/market_crowd.h"
 #include "hub/market_traffic.h"
 #include "hub/scene_game.h"
 #include "runtime/sounds.h"
@@ -91,8 +92,11 @@ class Market : public runtime::GameObject, public shell::Enableable {
   void enable(bool flag) override;
   // The start of a visit with the scene's parameters.
   void start(const nlohmann::json& params);
-  // A newcomer on the street, unless the crowd is full.
-  void spawn_shopper();
+  // A new shopper, on the street walking in unless params.inside; nothing when the crowd is
+  // full (unless forced). Gives the shopper's item name.
+  std::optional<std::string> spawn_shopper(const ShopperParams& params = {});
+  // One step of a shopper: walk in, walk out, stay asking, or move on to another place.
+  void next_action(const std::shared_ptr<lib_shoppers::Character>& shopper);
   // A thief run at once.
   void spawn_bad_boy();
   // Arms the thief clock.

@@ -65,6 +65,15 @@ struct HubEnv : ShellEnv {
   std::shared_ptr<hub::MarketView> view() { return game() ? game()->view() : nullptr; }
   double scroll() { return view()->scroll_x(); }
   std::string scene() { return engine::scenes().current_name(); }
+  // Takes the started crowd away: no shoppers, no station slots, a fresh id pool, no arrivals.
+  void empty_shop() {
+    auto w = game()->market();
+    for (const auto& n : w->shoppers) w->destroy_item(n);
+    w->shoppers.clear();
+    w->cancel_timer("spawn");
+    hub()->visit().minigame_slots.reset();
+    hub()->visit().free_ids = hub::shopper_ids();
+  }
 };
 
 }  // namespace hub_test

@@ -166,6 +166,7 @@ TEST(MarketWorld, LoopsPlayWhileTheHubIsShownAndStopWhenItGoes) {
 TEST(MarketWorld, SlotsAreReservedPreferredFirstThenAtRandom) {
   HubEnv env;
   env.open();
+  env.empty_shop();
   auto w = world(env);
   EXPECT_EQ(w->count_minigames("active"), 0);
   EXPECT_FALSE(env.hub()->visit().minigame_slots);  // built on first use
@@ -220,6 +221,7 @@ TEST(MarketWorld, EnableReachesTheDoorsAndRemovedShoppersFreeTheirId) {
   env.game()->enable(true);
   EXPECT_TRUE(w->door("door_entrance")->enabled);
 
+  env.empty_shop();
   auto& ids = env.hub()->visit().free_ids;
   ids.erase(std::remove(ids.begin(), ids.end(), 7), ids.end());
   hub::lib_shoppers::CharacterParams p;
@@ -228,6 +230,12 @@ TEST(MarketWorld, EnableReachesTheDoorsAndRemovedShoppersFreeTheirId) {
   auto shopper = hub::lib_shoppers::new_character(p);
   w->items["shopper_1"] = shopper;
   w->shoppers.push_back("shopper_1");
+  // A seed whose next draw makes no newcomer.
+  for (uint64_t s = 1;; ++s)
+    if (engine::Random(s).range(1, 100) > 50) {
+      engine::engine().random().seed(s);
+      break;
+    }
   w->remove_shopper(shopper);
   EXPECT_EQ(ids.back(), 7);
   EXPECT_FALSE(w->item("shopper_1"));
