@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 #include "lib_ads/lib_ads_adapter.h"
 #include "lib_ads/lib_ads_mivoka.h"
+#include "lib_ads/lib_ads_network.h"
 
 namespace lib_ads {
 
@@ -24,8 +25,9 @@ AdapterPtr AdapterRegistry::load(const std::string& unit) {
 
 AdapterRegistry& adapter_registry() { return engine::engine().service<AdapterRegistry>(); }
 
-// Hooks of providers without a unit here are dropped at parse.
+// The network adapters of this build, one line each.
 void register_builtin_adapters(AdapterRegistry& registry) {
+  add_network(registry, mytarget_def);
   registry.add("lib_ads_mivoka", make_lib_ads_mivoka);
 }
 

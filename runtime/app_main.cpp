@@ -115,6 +115,11 @@ const std::vector<Option>& options() {
          c.export_prefix = v;
          return true;
        }},
+      {"--ads-panel", "", "with --debug: the ad developer panels (--ads-panel=PROVIDER adds a network's)",
+       [](CommandLine& c, const std::string& v) {
+         c.start.ads_panel = v;
+         return true;
+       }},
       {"--setting", "KEY=JSON",
        "give a key of the configuration table another value for this run (repeatable), "
        "e.g. network_mode='\"http://\"'",
@@ -197,6 +202,10 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       }
       value = args[++i];
     }
+    // The ad panel's provider may also follow as the next word.
+    if (opt->name == std::string("--ads-panel") && !inline_value && i + 1 < args.size() &&
+        !args[i + 1].empty() && args[i + 1][0] != '-')
+      value = args[++i];
     if (!opt->apply(c, value)) {
       if (c.error.empty()) c.error = "bad value for " + arg + ": \"" + value + "\"";
       return c;

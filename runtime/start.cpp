@@ -11,6 +11,8 @@
 #include "hub/minigame_standins.h"
 #include "hub/scene_demo.h"
 #include "hub/scene_game.h"
+#include "lib_ads/lib_ads_network.h"
+#include "lib_ads/sim/sim_network.h"
 #include "runtime/globals.h"
 #include "runtime/lib_overlay.h"
 #include "runtime/lib_particles.h"
@@ -98,7 +100,12 @@ void second_half() {
     if (setting<bool>("showAds", false) && !setting_true("banners_disabled"))
       neighbours::load_banner_policy();
   });
-  step("lib_ads", [] { neighbours::load_lib_ads(); });
+  step("lib_ads", [] {
+    lib_ads::sim::register_plugins();
+    lib_ads::sim::install_overlay();
+    lib_ads::sim::load_script_file();
+    neighbours::load_lib_ads();
+  });
   step("sounds", [&h] {
     if (h.load_sounds) h.load_sounds();
     else sounds::load();
@@ -127,6 +134,9 @@ void second_half() {
         engine::log_line("start: no scene named \"" + asked + "\", going to menu");
     }
     if (h.goto_scene) h.goto_scene(first, globals().effect_next, globals().effect_time);
+  });
+  step("ads_panel", [&st] {
+    if (st.options.ads_panel && st.options.env.debug) lib_ads::open_ads_panel(*st.options.ads_panel);
   });
   step("key_listener", [&st] {
     st.key_listener = true;

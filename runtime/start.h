@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The app's start-up: builds the globals in a fixed order, runs the second half 250 ms later,
 // shows the first scene and owns the one key listener.
 #include <functional>
@@ -25,6 +26,8 @@ struct StartOptions {
   settings::json setting_overrides = settings::json::object();
   // The first scene after the start-up ("": "menu"; a name not registered: "menu").
   std::string start_scene;
+  // Debug runs: show the ad developer panels (the core's, and this provider's unless empty).
+  std::optional<std::string> ads_panel;
 };
 
 // What the start-up and the key listener reach in modules that are made elsewhere. Each hook is

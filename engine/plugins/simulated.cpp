@@ -135,7 +135,8 @@ const std::vector<PluginRow>& builtin_plugins() {
       {kNativeUtils, make_nativeutils},
       {kReminders, make_reminders},
       {kNativeLib, make_native_lib},
-      // The ad networks' plugins join here, one row each.
+      // The ad networks' plugins are simulated by the ad library (lib_ads/sim), which
+      // registers them at start-up.
   };
   return rows;
 }

@@ -75,7 +75,7 @@ TEST(Start, RunsEveryStepInOrderToTheMenu) {
       "status_bar",  "settings", "particles",     "errors",        "random",
       "filters",     "system_ui", "session",      "remote_config", "analytics",
       "banner_policy", "lib_ads", "sounds",       "suffix",        "overlay",
-      "popups",      "effects",  "menu",          "key_listener"};
+      "popups",      "effects",  "menu",          "ads_panel",   "key_listener"};
   EXPECT_EQ(st.steps, expect);
   EXPECT_EQ(app.changes, std::vector<std::string>{"menu/fade/300"});
   EXPECT_TRUE(app.logged("Xxxxxxxxxxxxx Quintaro 1.43.p - 2026.1 xxxxxxxxxxxxxX"));

@@ -1,0 +1,323 @@
+#include "lib_ads/lib_ads_network.h"
+
+#include "engine/core/engine.h"
+#include "engine/display/display.h"
+#include "engine/widgets/button.h"
+#include "lib_ads/lib_ads_utils.h"
+#include "runtime/globals.h"
+#include "runtime/utils.h"
+
+namespace lib_ads {
+
+namespace {
+
+const std::string& text_of(const json& rec, const char* key) {
+  static const std::string empty;
+  if (!rec.is_object()) return empty;
+  auto it = rec.find(key);
+  return it != rec.end() && it->is_string() ? it->get_ref<const std::string&>() : empty;
+}
+
+bool has_id(const json& rec, const char* key) {
+  if (!rec.is_object()) return false;
+  auto it = rec.find(key);
+  if (it == rec.end() || it->is_null()) return false;
+  if (it->is_string()) return !it->get_ref<const std::string&>().empty();
+  return it->is_number();
+}
+
+// The adapters of this run, kept for the developer panel.
+struct Networks {
+  std::map<std::string, std::weak_ptr<NetworkAdapter>> by_provider;
+};
+
+constexpr double kPanelFirstRow = 15;
+constexpr double kPanelStep = 25;
+constexpr double kPanelButtonHeight = 30;
+constexpr double kPanelFontSize = 12;
+constexpr double kPanelCentreX = 75;
+
+TranslationRow row(std::string type, std::string status, std::string log, std::string action,
+                   std::optional<bool> success = std::nullopt, bool info = false,
+                   std::optional<bool> preloaded = std::nullopt) {
+  TranslationRow r;
+  r.type = std::move(type);
+  r.status = std::move(status);
+  r.log = std::move(log);
+  r.action = std::move(action);
+  r.success = success;
+  r.pass_info = info;
+  r.set_preloaded = preloaded;
+  return r;
+}
+
+}  // namespace
+
+std::vector<TranslationRow> standard_rows() {
+  return {
+      row("interstitial", "loaded", "interstitial_loaded", "preload", true),
+      row("interstitial", "noads", "interstitial_noads", "preload", false, true),
+      row("interstitial", "opened", "interstitial_displayed", "displayed"),
+      row("interstitial", "closed", "interstitial_closed", "closed"),
+      row("interstitial", "clicked", "interstitial_clicked", ""),
+      row("rewardedVideo", "loaded", "rewarded_loaded", "preload", true, false, true),
+      row("rewardedVideo", "noads", "rewarded_noads", "preload", false, false, false),
+      row("rewardedVideo", "show_video_started", "rewarded_displayed", "displayed"),
+      row("rewardedVideo", "show_video_finished", "rewarded_finished", "playback_ended", true),
+      row("rewardedVideo", "show_video_error", "rewarded_error", "playback_ended", false),
+      row("rewardedVideo", "show_video_aborted", "rewarded_aborted", "playback_ended", false),
+      row("rewardedVideo", "clicked", "rewarded_clicked", ""),
+      row("banner", "loaded", "banner_loaded", "show", true),
+      row("banner", "noads", "banner_noads", "show", false),
+      row("banner", "clicked", "banner_clicked", ""),
+  };
+}
+
+std::string info_text(const json& info) {
+  std::string s = info.is_string() ? info.get<std::string>() : text_form(info);
+  if (s.size() <= kMaxInfoBytes) return s;
+  size_t n = kMaxInfoBytes;
+  // Never cut inside a UTF-8 sequence.
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return s.substr(0, n);
+}
+
+std::string plugin_module_for(const NetworkDef& def) {
+  const bool native = runtime::setting_true("nativeBuild");
+  const std::string store = runtime::setting<std::string>("targetPlatform", "");
+  if (native && store == "itunes") return def.ios_module;
+  if (store == "windows") return "";
+  if (native && lib_ads_utils().use_android_plugins) return def.android_module;
+  return "";
+}
+
+NetworkAdapter::NetworkAdapter(NetworkDef def) : def_(std::move(def)) {
+  if (def_.dump_title.empty()) def_.dump_title = def_.tag + " ADS EVENT:";
+  const std::string module = plugin_module_for(def_);
+  if (!module.empty()) plugin_ = engine::plugins::require(module);
+  if (plugin_ && plugin_.has("SetDebugMode")) {
+    const bool dbg = runtime::setting_true("debug");
+    if (def_.debug_mode == DebugMode::with_false)
+      plugin_.call("SetDebugMode", json::array({dbg, false}));
+    else
+      plugin_.call("SetDebugMode", json::array({dbg}));
+  }
+}
+
+NetworkAdapter::~NetworkAdapter() {
+  if (listener_) engine::engine().events().remove(listener_);
+}
+
+void NetworkAdapter::debug(const std::string& text) const {
+  debug_print("LIB_ADS_" + def_.tag, text);
+}
+
+void NetworkAdapter::log(const std::string& action) const {
+  lib_ads_utils().log({{"category", "ads_" + def_.provider}, {"action", action}});
+}
+
+bool NetworkAdapter::has_ids(Ids ids, const json& rec) const {
+  switch (ids) {
+    case Ids::none: return true;
+    case Ids::pid: return has_id(rec, "pid");
+    case Ids::sid: return has_id(rec, "sid");
+    case Ids::pid_sid: return has_id(rec, "pid") && has_id(rec, "sid");
+  }
+  return false;
+}
+
+void NetworkAdapter::dispatch(json ev) { engine::engine().events().dispatch(ev); }
+
+void NetworkAdapter::init(const json& init_params) {
+  debug("init");
+  if (initialized.value_or(false)) return;
+  log("init");
+  initialized = true;
+  if (plugin_ && has_ids(def_.init_ids, init_params))
+    plugin_.call("init", def_.init_args ? def_.init_args(init_params) : json::array());
+  auto& events = engine::engine().events();
+  if (listener_) events.remove(listener_);
+  std::weak_ptr<NetworkAdapter> self = weak_from_this();
+  listener_ = events.add(def_.event_name, [self](const engine::Event& e) {
+    if (auto a = self.lock()) a->on_ads_request(e);
+    return false;
+  });
+}
+
+void NetworkAdapter::forward(const std::string& op, const json& hook) {
+  const NetworkOp& o = def_.ops.at(op);
+  if (!has_ids(o.ids, hook)) return;
+  if (!o.log.empty()) log(o.log);
+  if (!plugin_) return;
+  if (o.optional_in_plugin && !plugin_.has(o.plugin_fn)) {
+    debug(op + " not implemented");
+    return;
+  }
+  plugin_.call(o.plugin_fn, o.args ? o.args(hook) : json::array());
+}
+
+bool NetworkAdapter::run(const std::string& op, const json& hook) {
+  if (!def_.ops.count(op)) return false;
+  debug(op);
+  if (op == "show_interstitial" || op == "show_video")
+    show_interstitial(op, hook);
+  else if (op == "show_rewarded_video")
+    show_rewarded_video(hook);
+  else
+    forward(op, hook);
+  return true;
+}
+
+void NetworkAdapter::answer_unshown(bool rewarded, const std::string& reason) {
+  debug("show not possible: " + reason);
+  json ev = {{"provider", def_.provider}, {"info", info_text(reason)}};
+  if (rewarded) {
+    ev["name"] = "video_event";
+    ev["action"] = "playback_ended";
+    ev["success"] = false;
+  } else {
+    ev["name"] = "interstitial_event";
+    ev["action"] = "closed";
+  }
+  dispatch(std::move(ev));
+}
+
+void NetworkAdapter::show_interstitial(const std::string& op, const json& hook) {
+  const NetworkOp& o = def_.ops.at(op);
+  if (!has_ids(o.ids, hook)) return answer_unshown(false, "missing id");
+  if (!o.log.empty()) log(o.log);
+  if (!plugin_) return answer_unshown(false, "no plugin");
+  if (!plugin_.has(o.plugin_fn)) return answer_unshown(false, o.plugin_fn + " not implemented");
+  plugin_.call(o.plugin_fn, o.args ? o.args(hook) : json::array());
+}
+
+void NetworkAdapter::show_rewarded_video(const json& hook) {
+  const NetworkOp& o = def_.ops.at("show_rewarded_video");
+  if (!has_ids(o.ids, hook)) return answer_unshown(true, "missing id");
+  if (!o.log.empty()) log(o.log);
+  if (!plugin_) return answer_unshown(true, "no plugin");
+  if (!is_rewarded_video_ready(hook)) return answer_unshown(true, "not ready");
+  rewarded_video_preloaded = false;
+  plugin_.call(o.plugin_fn, o.args ? o.args(hook) : json::array());
+}
+
+bool NetworkAdapter::is_rewarded_video_ready(const json& hook) {
+  bool ready = false;
+  if (def_.readiness == Readiness::flag) {
+    ready = rewarded_video_preloaded.value_or(false);
+  } else if (plugin_) {
+    const json r = plugin_.call(def_.ready_fn);
+    ready = r.is_boolean() && r.get<bool>();
+  }
+  (void)hook;
+  debug(std::string("is_rewarded_video_ready: ") + (ready ? "true" : "false"));
+  return ready;
+}
+
+void NetworkAdapter::on_system_event(const json& event) {
+  debug(text_of(event, "type"));
+}
+
+void NetworkAdapter::on_ads_request(const json& native) {
+  runtime::utils::print_r(native, def_.dump_title);
+  if (def_.filter &&
+      (text_of(native, "name") != def_.event_name || text_of(native, "provider") != def_.provider))
+    return;
+  // A record without a usable type or status says nothing the table knows.
+  if (!native.is_object() || !native.contains("type") || !native["type"].is_string() ||
+      !native.contains("status") || !native["status"].is_string())
+    return;
+  const std::string& type = text_of(native, "type");
+  const std::string& status = text_of(native, "status");
+  const char* name = type == "interstitial"    ? "interstitial_event"
+                     : type == "rewardedVideo" ? "video_event"
+                     : type == "banner"        ? "banner_event"
+                                               : nullptr;
+  if (!name) return;
+  for (const TranslationRow& row : def_.rows) {
+    if (row.type != type || row.status != status) continue;
+    if (!row.log.empty()) log(row.log);
+    if (row.set_preloaded) rewarded_video_preloaded = *row.set_preloaded;
+    if (row.action.empty()) return;
+    json ev = {{"name", name}, {"provider", def_.provider}, {"action", row.action},
+               {"_event", native}};
+    if (row.success) ev["success"] = *row.success;
+    if (row.pass_info && native.contains("info") && !native["info"].is_null())
+      ev["info"] = info_text(native["info"]);
+    dispatch(std::move(ev));
+    return;
+  }
+}
+
+AdapterPtr NetworkAdapter::contract() {
+  auto a = std::make_shared<Adapter>();
+  auto self = shared_from_this();
+  a->init = [self](const json& p) { self->init(p); };
+  auto bind = [&](std::function<void(const json&)>& slot, const std::string& op) {
+    if (def_.ops.count(op)) slot = [self, op](const json& h) { self->run(op, h); };
+  };
+  bind(a->load_interstitial, "load_interstitial");
+  bind(a->show_interstitial, "show_interstitial");
+  bind(a->load_video, "load_video");
+  bind(a->show_video, "show_video");
+  bind(a->load_rewarded_video, "load_rewarded_video");
+  bind(a->show_rewarded_video, "show_rewarded_video");
+  bind(a->load_banner, "load_banner");
+  bind(a->hide_banner, "hide_banner");
+  bind(a->destroy_banner, "destroy_banner");
+  if (def_.ops.count("show_rewarded_video"))
+    a->is_rewarded_video_ready = [self](const json& h) {
+      self->debug("is_rewarded_video_ready");
+      return self->is_rewarded_video_ready(h);
+    };
+  if (def_.system_event) a->onSystemEvent = [self](const json& e) { self->on_system_event(e); };
+  return a;
+}
+
+std::shared_ptr<engine::Group> NetworkAdapter::test(double x, double y, const json& params) {
+  auto panel = engine::display::new_group(nullptr);
+  panel->set_position(x, y);
+  std::weak_ptr<NetworkAdapter> self = weak_from_this();
+  double top = kPanelFirstRow;
+  for (const PanelRow& row : def_.panel) {
+    if (!row.label.empty()) {
+      engine::ButtonDef b;
+      b.width = row.width;
+      b.height = kPanelButtonHeight;
+      b.corner_radius = 2;
+      b.fill_default = {0.88, 0.88, 0.88, 1};
+      b.fill_over = {0.2, 0.6, 0.85, 1};
+      b.label_default = {0, 0, 0, 1};
+      b.label_over = {1, 1, 1, 1};
+      b.font_size = kPanelFontSize;
+      b.label = row.label;
+      b.x = kPanelCentreX;
+      b.y = top;
+      b.id = row.label;
+      auto run = row.run;
+      b.on_release = [self, run, params](const engine::TouchEvent&) {
+        if (auto a = self.lock(); a && run) run(*a, params);
+      };
+      engine::new_button(panel.get(), std::move(b));
+    }
+    top += kPanelStep;
+  }
+  return panel;
+}
+
+NetworkAdapterPtr network_adapter(const std::string& provider) {
+  auto& n = engine::engine().service<Networks>().by_provider;
+  auto it = n.find(provider);
+  return it == n.end() ? nullptr : it->second.lock();
+}
+
+void add_network(AdapterRegistry& registry, std::function<NetworkDef()> make_def) {
+  const std::string provider = make_def().provider;
+  registry.add("lib_ads_" + provider, [make_def, provider]() -> AdapterPtr {
+    auto a = std::make_shared<NetworkAdapter>(make_def());
+    engine::engine().service<Networks>().by_provider[provider] = a;
+    return a->contract();
+  });
+}
+
+}  // namespace lib_ads

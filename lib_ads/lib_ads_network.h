@@ -1,0 +1,160 @@
+#pragma once
+// The shape every network adapter shares: one data row per network (`NetworkDef`) and the
+// adapter that does what the row describes (`NetworkAdapter`): choosing and loading the native
+// plugin, the one start-up per run, the native listener and its translation into ad events,
+// logging and debug lines, the behaviour without a plugin, and the developer panel.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/events.h"
+#include "engine/plugins/plugins.h"
+#include "lib_ads/lib_ads_adapter.h"
+
+namespace engine {
+class Group;
+}
+
+namespace lib_ads {
+
+// One row of the translation of a native (type, status) into an ad event.
+struct TranslationRow {
+  std::string type;    // native type: "interstitial", "rewardedVideo", "banner"
+  std::string status;  // native status
+  std::string log;     // log action, written first
+  std::string action;  // ad event action; empty: the row only logs
+  std::optional<bool> success;
+  bool pass_info = false;               // `info` = the native `info`
+  std::optional<bool> set_preloaded;    // new value of `rewarded_video_preloaded`
+};
+
+// The translation of the adapter shape: interstitial "opened", rewarded started / finished /
+// error / aborted, banner loaded / noads, clicks only logged.
+std::vector<TranslationRow> standard_rows();
+
+// Which ids of the hook an operation needs before it does anything.
+enum class Ids { none, pid, sid, pid_sid };
+// What decides whether a rewarded video may be shown.
+enum class Readiness { plugin, flag };
+// How `SetDebugMode` is called on a loaded plugin.
+enum class DebugMode { when_offered, with_false };
+
+// One operation of the adapter that forwards to the plugin.
+struct NetworkOp {
+  Ids ids = Ids::none;
+  std::string log;        // log action ("interstitial_load"); empty for none
+  std::string plugin_fn;  // the plugin function called
+  // The plugin arguments built from the hook; empty: no arguments.
+  std::function<json(const json& hook)> args;
+  // The plugin may lack the function: a debug line "<op> not implemented" instead.
+  bool optional_in_plugin = false;
+};
+
+// One button of the developer panel.
+struct PanelRow {
+  std::string label;  // empty: the gap between groups
+  // What the button does on the adapter (given the panel's parameter sets).
+  std::function<void(class NetworkAdapter& a, const json& params)> run;
+  double width = 150;
+};
+
+struct NetworkDef {
+  // Identity.
+  std::string provider;    // "mytarget"
+  std::string tag;         // "MYTARGET"; debug lines are "LIB_ADS_<tag>"
+  std::string event_name;  // the plugin's native event name
+  std::string dump_title;  // empty: "<tag> ADS EVENT:"
+  // Plugin rule: the module on iOS (empty for Android-only networks) and on Android.
+  std::string ios_module;
+  std::string android_module;
+  DebugMode debug_mode = DebugMode::when_offered;
+  // Event filter by name and provider.
+  bool filter = true;
+  // Init rule: the ids `init_params` must hold for the plugin to be started, and the plugin's
+  // start-up arguments.
+  Ids init_ids = Ids::none;
+  std::function<json(const json& init_params)> init_args;
+  // Translation.
+  std::vector<TranslationRow> rows = standard_rows();
+  // Operations by contract name ("load_interstitial", ...; also "show_banner").
+  std::map<std::string, NetworkOp> ops;
+  Readiness readiness = Readiness::plugin;
+  std::string ready_fn = "is_video_loaded";
+  bool system_event = true;  // standard `onSystemEvent`: a debug line only
+  std::vector<PanelRow> panel;
+};
+
+class NetworkAdapter : public std::enable_shared_from_this<NetworkAdapter> {
+ public:
+  // Loads the plugin by the plugin rule and sets its debug mode.
+  explicit NetworkAdapter(NetworkDef def);
+  virtual ~NetworkAdapter();
+
+  const NetworkDef& def() const { return def_; }
+  const engine::plugins::Plugin& plugin() const { return plugin_; }
+
+  // The contract operations.
+  virtual void init(const json& init_params);
+  // Runs the contract operation `op` on the hook; false when the network lacks it.
+  bool run(const std::string& op, const json& hook);
+  void show_interstitial(const std::string& op, const json& hook);
+  void show_rewarded_video(const json& hook);
+  bool is_rewarded_video_ready(const json& hook);
+  void on_system_event(const json& event);
+  // The native listener.
+  void on_ads_request(const json& native);
+
+  // The contract's view: only the operations the network has.
+  AdapterPtr contract();
+  // The developer panel at (x, y) with the parameter sets of `params` (a provider's entry of the
+  // test settings).
+  std::shared_ptr<engine::Group> test(double x, double y, const json& params);
+
+  // The module's fields.
+  std::optional<bool> initialized;
+  std::optional<bool> rewarded_video_preloaded;
+
+  // A debug line "LIB_ADS_<tag> (<epoch>): <text>".
+  void debug(const std::string& text) const;
+
+ protected:
+  void log(const std::string& action) const;
+  bool has_ids(Ids ids, const json& rec) const;
+  // Plain forwarding of op (after its id check and log).
+  void forward(const std::string& op, const json& hook);
+  // A show that cannot reach the plugin answers at once, so the core leaves full-screen mode.
+  void answer_unshown(bool rewarded, const std::string& reason);
+  void dispatch(json ev);
+
+  NetworkDef def_;
+  engine::plugins::Plugin plugin_;
+  engine::ListenerId listener_;
+};
+using NetworkAdapterPtr = std::shared_ptr<NetworkAdapter>;
+
+// The network adapters made in this run, by provider word (for the developer panel).
+NetworkAdapterPtr network_adapter(const std::string& provider);
+// Enters a network into the adapter registry as unit "lib_ads_<provider>".
+void add_network(AdapterRegistry& registry, std::function<NetworkDef()> make_def);
+
+// The plugin module chosen by the plugin rule for this configuration; empty for none.
+std::string plugin_module_for(const NetworkDef& def);
+
+// The longest `info` text passed on to the core.
+inline constexpr size_t kMaxInfoBytes = 256;
+// A native `info` as text of at most kMaxInfoBytes (cut at a character boundary).
+std::string info_text(const json& info);
+
+// Debug runs: a provider's entry of the test settings for the running store (an empty record
+// when the store has no entry for it); nothing when the store has no entry at all.
+std::optional<json> test_params(const std::string& provider);
+// Debug runs: the core's developer panel and that provider's (when given) on a top layer.
+void open_ads_panel(const std::string& provider);
+
+// Network rows (one file each).
+NetworkDef mytarget_def();
+
+}  // namespace lib_ads

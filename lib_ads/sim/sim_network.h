@@ -1,0 +1,123 @@
+#pragma once
+// Simulated native ad plugins: one generic, scriptable network that speaks each plugin's dialect
+// (its event name, type and status words, function table and id shapes), so the real adapters
+// run over it on desktop and in tests.
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace lib_ads::sim {
+
+using json = nlohmann::json;
+
+// One scripted outcome of a load or a show.
+struct Outcome {
+  enum class Kind { fill, nofill, silent, expire, person, close_after, reward, abort, error, click };
+  Kind kind = Kind::fill;
+  std::string info;  // nofill: the network's reason
+  double ms = 0;     // close_after: how long the ad stays on screen
+  static Outcome make(Kind k, std::string info = {}, double ms = 0) {
+    Outcome o;
+    o.kind = k;
+    o.info = std::move(info);
+    o.ms = ms;
+    return o;
+  }
+  static Outcome fill() { return make(Kind::fill); }
+  static Outcome nofill(std::string info) { return make(Kind::nofill, std::move(info)); }
+  static Outcome silent() { return make(Kind::silent); }
+  static Outcome expire() { return make(Kind::expire); }
+  static Outcome person() { return make(Kind::person); }
+  static Outcome close_after(double ms) { return make(Kind::close_after, "", ms); }
+  static Outcome reward() { return make(Kind::reward); }
+  static Outcome abort() { return make(Kind::abort); }
+  static Outcome error() { return make(Kind::error); }
+  static Outcome click() { return make(Kind::click); }
+};
+// The outcome named by a word of the script file ("fill", "nofill", ...); nothing for others.
+std::optional<Outcome> outcome_named(const std::string& word);
+
+// What a plugin function does.
+enum class Call { init, load, show, ready, show_banner, hide_banner, destroy_banner, ignore };
+
+struct SimFunction {
+  Call call = Call::ignore;
+  std::string type;     // "interstitial", "rewarded", "banner"
+  int placement = -1;   // argument position of the placement id; -1 for none
+  int align = -1;       // argument position of the banner's yAlign
+};
+
+// One plugin module's dialect.
+struct Dialect {
+  std::string module;
+  std::string provider;
+  std::string event_name;
+  // Native type words by ad type.
+  std::map<std::string, std::string> types = {
+      {"interstitial", "interstitial"}, {"rewarded", "rewardedVideo"}, {"banner", "banner"}};
+  std::string loaded = "loaded", nofill = "noads", opened = "opened", closed = "closed";
+  std::string interstitial_error;  // empty: a failed show says nothing
+  std::string rewarded_start = "show_video_started", reward = "show_video_finished";
+  std::string abort = "show_video_aborted", rewarded_error = "show_video_error";
+  std::string rewarded_close;  // empty: no "closed" after a video
+  std::string clicked = "clicked";
+  std::map<std::string, SimFunction> functions;
+  // True when the id is of the shape the network issues.
+  std::function<bool(const std::string& type, const json& id)> id_ok;
+};
+
+// The dialects of the simulated modules.
+const std::vector<Dialect>& dialects();
+
+// The outcome queue of one simulated module, per ad type; an empty queue means fill (loads)
+// and the default show outcome (shows).
+class Script {
+ public:
+  Script& push(const std::string& type, Outcome o);
+  std::optional<Outcome> take_load(const std::string& type);
+  std::optional<Outcome> take_show(const std::string& type);
+  void clear() { queues_.clear(); }
+  double delay_ms = 1500;  // from a load to its answer
+
+ private:
+  std::map<std::string, std::deque<Outcome>> queues_;
+};
+
+Script& script(const std::string& module);
+// The simulator's state: initialized, init_args, debug, slots {"<type>/<placement>": state},
+// banner {shown, y_align}.
+json state(const std::string& module);
+
+// Registers every simulated module with the plugin bridge of the running engine.
+void register_plugins();
+// Reads "sim_ad_networks.json" of the documents folder (debug builds): per module, per type a
+// list of outcome words, and "delay_ms".
+void load_script_file();
+
+// What the overlay needs to show and to answer.
+struct ShowRequest {
+  std::string provider;
+  std::string kind;  // "interstitial", "rewarded"
+  std::string placement;
+  bool interactive = true;  // wait for the person's buttons
+  std::function<void()> on_close;  // X (interstitial) or X after the reward
+  std::function<void()> on_abort;  // X before the reward
+  std::function<void()> on_click;
+  std::function<void()> on_reward;
+};
+// The overlay hooks (set by the overlay; tests may leave them empty).
+struct Overlay {
+  std::function<void(const ShowRequest&)> show;
+  std::function<void()> close;
+  std::function<void(const std::string& provider, bool shown, const std::string& y_align)> banner;
+};
+Overlay& overlay();
+// Shows the simulated ads on the stage layer "sim_native_ads".
+void install_overlay();
+
+}  // namespace lib_ads::sim
