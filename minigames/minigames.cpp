@@ -11,6 +11,7 @@
 #include "minigames/minigame_fish.h"
 #include "minigames/minigame_fruits.h"
 #include "minigames/minigame_hidden.h"
+#include "minigames/minigame_milking.h"
 #include "minigames/minigame_thief.h"
 #include "minigames/minigame_toys.h"
 
@@ -58,6 +59,7 @@ const std::vector<Built>& built() {
       {"minigame_fish", minigame_fish::complete_def},
       {"minigame_fruits", &fruits::complete_def},
       {"minigame_hidden", &hidden::complete_def},
+      {"minigame_milking", &milking::complete_def},
       {"minigame_thief", minigame_thief::complete_def},
       {"minigame_toys", &toys::complete_def},
   };

@@ -50,6 +50,26 @@ bool add_setting_override(CommandLine& c, const std::string& v) {
   return true;
 }
 
+// "HOST:PORT": every service host at that server, reached over plain http.
+bool add_services_server(CommandLine& c, const std::string& v) {
+  auto colon = v.rfind(':');
+  int port = 0;
+  const bool host_ok =
+      colon != std::string::npos && colon > 0 &&
+      v.find_first_of("/?#@ \t") == std::string::npos && to_int(v.substr(colon + 1), port, 1, 65535);
+  if (!host_ok) {
+    c.error = "--services-server needs HOST:PORT, got \"" + v + "\"";
+    return false;
+  }
+  auto& o = c.start.setting_overrides;
+  for (const char* key : {"ads_server_host", "remote_config_host",
+                          "crosspromo_host", "gdpr_host", "website_host"})
+    o[key] = v;
+  o["network_mode"] = "http://";
+  o["crosspromo_feed_scheme"] = "http://";
+  return true;
+}
+
 // Refuses an override of a key that the configuration table of the chosen flavour does not have.
 void check_setting_overrides(CommandLine& c) {
   const settings::json table = settings::build(c.start.env);
@@ -124,6 +144,10 @@ const std::vector<Option>& options() {
        "give a key of the configuration table another value for this run (repeatable), "
        "e.g. network_mode='\"http://\"'",
        [](CommandLine& c, const std::string& v) { return add_setting_override(c, v); }},
+      {"--services-server", "HOST:PORT",
+       "point every web service (ads, configuration, privacy notice, cross-promotion, website) "
+       "at one plain-http server, e.g. the local fixture server 127.0.0.1:8765",
+       [](CommandLine& c, const std::string& v) { return add_services_server(c, v); }},
       {"--help", "", "list the options",
        [](CommandLine& c, const std::string&) { return c.help = true; }},
   };

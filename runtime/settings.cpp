@@ -149,6 +149,7 @@ void server_hosts(json& t) {
   t["crosspromo_host"] = kCrosspromoHost;
   t["gdpr_host"] = kGdprHost;
   t["website_host"] = kWebsiteHost;
+  t["crosspromo_feed_scheme"] = "https://";
 }
 
 json reminders() {

@@ -20,6 +20,8 @@
 #include "runtime/neighbours.h"
 #include "runtime/sounds.h"
 #include "runtime/utils.h"
+#include "services/lib_remote_config.h"
+#include "services/wire.h"
 #include "minigames/minigames.h"
 #include "shaders/preload_shaders.h"
 #include "shell/lib_popups.h"
@@ -92,7 +94,7 @@ void second_half() {
   step("session", [] { utils::load_or_create_session(); });
   step("remote_config", [] {
     if (setting_true("disable_remote_config")) return;
-    neighbours::new_config()->get_config();
+    services::lib_remote_config::new_config()->get_config();
   });
   utils::debug_line("MAIN", "EXECUTE_MAIN");
   step("analytics", [] { utils::init_firebase_analytics(); });
@@ -123,6 +125,7 @@ void second_half() {
     hub::minigame_standins::register_standins();
     if (!engine::scenes().has_scene(hub::scene_game::kSceneName)) hub::scene_game::register_scene();
     shell::wire();
+    services::wire();
     if (!engine::scenes().has_scene(hub::scene_demo::kSceneName)) hub::scene_demo::register_scene();
     if (!engine::scenes().has_scene("menu"))
       engine::scenes().register_scene("menu", [] { return std::make_shared<EmptyMenu>(); });

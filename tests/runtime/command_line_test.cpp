@@ -58,3 +58,16 @@ TEST(CommandLine, SettingOverridesTakeJsonForKeysOfTheTable) {
   }
   EXPECT_NE(runtime::usage().find("--setting KEY=JSON"), std::string::npos);
 }
+
+TEST(CommandLine, ServicesServerPointsEveryServiceAtOnePlainServer) {
+  auto c = runtime::parse_command_line({"--services-server", "127.0.0.1:8765"});
+  ASSERT_EQ(c.error, "");
+  const auto& o = c.start.setting_overrides;
+  for (const char* key : {"ads_server_host", "remote_config_host", "crosspromo_host", "gdpr_host",
+                          "website_host"})
+    EXPECT_EQ(o.value(key, ""), "127.0.0.1:8765") << key;
+  EXPECT_EQ(o.value("network_mode", ""), "http://");
+  EXPECT_EQ(o.value("crosspromo_feed_scheme", ""), "http://");
+  for (const char* bad : {"127.0.0.1", ":8765", "h:0", "h:99999", "h/x:80", "h:80x"})
+    EXPECT_NE(runtime::parse_command_line({"--services-server", bad}).error, "") << bad;
+}

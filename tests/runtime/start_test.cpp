@@ -203,7 +203,7 @@ TEST(Start, ServicesFollowTheFlavour) {
     o.env.debug = true;
     runtime::start_app(o);
     engine::engine().advance(300);
-    EXPECT_EQ(env.logged("get_config: no request sent"), c.remote) << c.flavour;
+    EXPECT_EQ(env.logged("LIB_REMOTE_CONFIG") && env.logged("Download url: "), c.remote) << c.flavour;
     // The banner policy, where it is loaded, installs its check into the utilities.
     EXPECT_EQ(static_cast<bool>(utils::state().check_show_banner), c.banner) << c.flavour;
     EXPECT_TRUE(env.logged("LIB_ADS")) << c.flavour;

@@ -57,14 +57,23 @@ struct HttpFixture::Impl {
   }
 };
 
-HttpFixture::HttpFixture() : impl_(std::make_unique<Impl>()) {
+HttpFixture::HttpFixture() : HttpFixture(0) {}
+
+HttpFixture::HttpFixture(int port) : impl_(std::make_unique<Impl>()) {
   Impl* im = impl_.get();
   im->server.Get(".*", [im](const httplib::Request& req, httplib::Response& res) {
     im->handle(req, res);
   });
   // One request per connection: a kept-alive idle connection would hold up stop() for seconds.
   im->server.set_keep_alive_max_count(1);
-  im->port = im->server.bind_to_any_port("127.0.0.1");
+  if (port > 0)
+    im->port = im->server.bind_to_port("127.0.0.1", port) ? port : 0;
+  else
+    im->port = im->server.bind_to_any_port("127.0.0.1");
+  if (im->port <= 0) {
+    im->port = 0;
+    return;
+  }
   im->thread = std::thread([im] { im->server.listen_after_bind(); });
   while (!im->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

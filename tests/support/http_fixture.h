@@ -36,6 +36,8 @@ struct HttpHit {
 class HttpFixture {
  public:
   HttpFixture();  // starts listening; the port is free and chosen by the system
+  // Listens on 127.0.0.1 at port (0: chosen by the system); port() is 0 when it is taken.
+  explicit HttpFixture(int port);
   ~HttpFixture();
   HttpFixture(const HttpFixture&) = delete;
   HttpFixture& operator=(const HttpFixture&) = delete;

@@ -1,0 +1,13 @@
+#include "services/wire.h"
+
+#include "services/lib_gdpr_notice.h"
+#include "shell/menu.h"
+
+namespace services {
+
+void wire() {
+  auto& s = shell::menu::services();
+  s.load_gdpr_notice = [] { lib_gdpr_notice::load(); };
+}
+
+}  // namespace services
