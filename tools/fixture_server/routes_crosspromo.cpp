@@ -11,7 +11,7 @@
 #include "engine/render/capture.h"
 #include "support/xp_pictures.h"
 
-namespace fixture {
+namespace fixture_server {
 
 namespace {
 
@@ -68,4 +68,4 @@ void add_crosspromo_routes(testenv::HttpFixture& server, const std::string& scen
   }
 }
 
-}  // namespace fixture
+}  // namespace fixture_server

@@ -5,9 +5,9 @@
 
 #include "support/http_fixture.h"
 
-namespace fixture {
+namespace fixture_server {
 
 void add_crosspromo_routes(testenv::HttpFixture& server, const std::string& scenario,
                            const std::function<void(const testenv::HttpHit&, int)>& log_hit);
 
-}  // namespace fixture
+}  // namespace fixture_server
