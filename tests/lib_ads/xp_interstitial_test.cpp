@@ -344,6 +344,7 @@ TEST(XpLoader, ShowAndClose) {
   EXPECT_EQ(backdrop->width(), sc.content_width - 2 * sc.origin_x);
   EXPECT_EQ(backdrop->height(), sc.content_height - 2 * sc.origin_y);
   EXPECT_TRUE(backdrop->has_touch_listeners());
+  testenv::pump_until([] { return engine::net::running_count() == 0; });  // statistics in order
 
   // A second show without a new load.
   l->show_creative();
@@ -387,6 +388,7 @@ TEST(XpLoader, ShowAndClose) {
   l->load_creative(json());
   env.settle(2);
   l->show_creative();
+  testenv::pump_until([] { return engine::net::running_count() == 0; });
   auto open = tv.last;
   env.statuses.clear();
   engine::engine().events().dispatch({{"name", "debug_close_creative"}, {"clicked", true}});
