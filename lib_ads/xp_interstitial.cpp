@@ -59,7 +59,7 @@ bool usable_template_name(const json& v) {
 }
 
 struct XpViewBuilderService {
-  XpViewBuilder builder;
+  XpViewBuilder builder = new_xp_creative_view;
 };
 
 XpViewBuilder& view_builder() { return engine::engine().service<XpViewBuilderService>().builder; }
@@ -458,8 +458,17 @@ void XpInterstitial::show_creative() {
   creative_data = nullptr;
 }
 
+namespace {
+// A game object is torn down (its listeners and timers stop), anything else just removed.
+void tear_down(const std::shared_ptr<engine::DisplayObject>& obj) {
+  if (!obj) return;
+  if (auto d = std::dynamic_pointer_cast<runtime::Destroyable>(obj)) d->destroy();
+  obj->remove_self();
+}
+}  // namespace
+
 void XpInterstitial::close_view() {
-  if (view) view->remove_self();
+  tear_down(view);
   view.reset();
   if (bg_overlay) bg_overlay->remove_self();
   bg_overlay.reset();
@@ -480,7 +489,7 @@ void XpInterstitial::debug_close_creative(const json& event) {
   if (!view) return;
   auto open = view;
   on_view_closed(shown_, truthy(field(event, "clicked")));
-  open->remove_self();
+  tear_down(open);
 }
 
 }  // namespace lib_ads

@@ -13,6 +13,7 @@
 
 #include "engine/core/events.h"
 #include "engine/net/net.h"
+#include "lib_ads/xp_creative_view.h"
 
 namespace engine {
 class DisplayObject;
@@ -24,17 +25,10 @@ using json = nlohmann::json;
 
 struct XpModuleValues;
 
-// What the creative view is built from.
-struct XpCreativeParams {
-  nlohmann::json assets_data;                   // the creative's assets
-  nlohmann::json template_data;                 // the cached template object
-  std::function<void(bool clicked)> on_close;  // the loader's close callback
-};
-
 // Builds the full-screen view of a creative; nullptr when the template gives no view.
 using XpViewBuilder =
     std::function<std::shared_ptr<engine::DisplayObject>(const XpCreativeParams&)>;
-// Replaces the builder the loaders of the running engine use.
+// Replaces the builder the loaders of the running engine use (new_xp_creative_view unless set).
 void set_view_builder(XpViewBuilder builder);
 
 // The cache rules for one asset URL of a creative.
