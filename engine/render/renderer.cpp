@@ -736,8 +736,8 @@ std::unique_ptr<RenderTarget> Renderer::make_target(int w, int h) {
   t->context = context_;
   t->width = w;
   t->height = h;
-  t->texture = make_texture(w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4, 0).data(),
-                            true, "target");
+  // Every use clears it first (push_target) or covers it whole (effect passes).
+  t->texture = make_blank_texture(w, h, "target");
   glGenFramebuffers(1, &t->fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->texture->id, 0);
