@@ -277,9 +277,30 @@ void Market::scene_continue() {
   auto keep = shared();
   const bool opened = opts.ended_callback(t);
   auto shopper = std::dynamic_pointer_cast<Character>(t);
-  if (opened && shopper && shopper->kind == "shopper" && !shopper->is_destroyed()) {
-    shopper->crowd.touch_enabled = false;
-    shopper->speak(false);
+  if (is_destroyed()) return;
+  if (opened) {
+    if (shopper && shopper->kind == "shopper" && !shopper->is_destroyed()) {
+      shopper->crowd.touch_enabled = false;
+      shopper->speak(false);
+    }
+    return;
+  }
+  // The scene could not be opened and the hub plays on: the shopper asks on with a step of its
+  // own again, and a lit icon goes out.
+  if (shopper && shopper->kind == "shopper" && !shopper->is_destroyed()) {
+    std::weak_ptr<GameObject> w = weak();
+    std::weak_ptr<GameObject> ws = shopper->weak();
+    shopper->cancel_timer("next_action");
+    shopper->timers["next_action"] = engine::engine().timers().after(sg::request_wait, [w, ws] {
+      auto self = lock(w);
+      auto s = std::static_pointer_cast<Character>(ws.lock());
+      if (!self || !s || s->is_destroyed()) return;
+      s->timers.erase("next_action");
+      self->next_action(s);
+    });
+  } else if (auto twin = item(t->name + "_active")) {
+    cancel_transition(t->name + "_active");
+    twin->set_alpha(0);
   }
 }
 

@@ -316,3 +316,23 @@ TEST(StackAnimations, BasketsRiseByTheTableOnATapAndSinkWhenOneIsTaken) {
   EXPECT_FALSE(s.w->animation_basket);
   EXPECT_NEAR(b5->y(), y5, 1e-9);
 }
+
+TEST(StationTaps, AStationThatCannotOpenLeavesThePlayableHub) {
+  // Station 1's scene is not registered here.
+  Shop s(631);
+  auto a = s.asking(1);
+  s.tap(*a);
+  s.env.advance(1600);
+  EXPECT_FALSE(s.chosen());
+  EXPECT_TRUE(s.env.game()->enabled);
+  EXPECT_EQ(a->state, "waiting");
+  EXPECT_TRUE(a->crowd.touch_enabled);
+  EXPECT_FALSE(a->crowd.stay_still);
+  EXPECT_TRUE(a->timers.count("next_action"));  // it has a step of its own again
+  s.w->destroy_item(a->name);
+  s.w->shoppers.clear();
+  ASSERT_TRUE(s.env.tap("minigame_icon_1_1"));
+  s.env.advance(600);
+  EXPECT_TRUE(s.env.game()->enabled);
+  EXPECT_EQ(s.w->item("minigame_icon_1_1_active")->alpha(), 0);
+}
