@@ -1,6 +1,7 @@
 // The local fixture server: serves the app's web services from the documents in
 // tests/fixtures/services on 127.0.0.1, so the running app can be watched against them
-// (`mivoka_market --services-server 127.0.0.1:8765`). Every request is logged.
+// (`mivoka_market --services-server 127.0.0.1:8765`). Every request is logged. The house-ad
+// server's routes and documents (tests/fixtures/house_ads) are in routes_house_ads.cpp.
 //
 //   mivoka_fixture_server [--port 8765] [--scenario default|noneu|newgame|broken]
 //
@@ -13,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "routes_crosspromo.h"
+#include "routes_house_ads.h"
 #include "support/http_fixture.h"
 
 namespace {
@@ -100,11 +103,14 @@ int main(int argc, char** argv) {
     return testenv::HttpReply{.status = 200, .body = read_document("privacy-policy.shtml", host),
                               .content_type = "text/html"};
   });
+  fixture_server::add_crosspromo_routes(server, scenario, log_hit);
   // The ad core keeps its built-in settings document: nothing leaves the machine.
   server.route("/ads/get_settings_v3.php", [=](const testenv::HttpHit& hit) {
     log_hit(hit, 404);
     return testenv::HttpReply{.status = 404, .body = "not found"};
   });
+
+  fixture_server::add_house_ad_routes(server, host, scenario);
 
   std::signal(SIGINT, [](int) { g_stop = 1; });
   std::signal(SIGTERM, [](int) { g_stop = 1; });
