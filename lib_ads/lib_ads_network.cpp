@@ -31,7 +31,6 @@ struct Networks {
   std::map<std::string, std::weak_ptr<NetworkAdapter>> by_provider;
 };
 
-constexpr double kPanelFirstRow = 15;
 constexpr double kPanelStep = 25;
 constexpr double kPanelButtonHeight = 30;
 constexpr double kPanelFontSize = 12;
@@ -131,10 +130,22 @@ void NetworkAdapter::dispatch(json ev) { engine::engine().events().dispatch(ev);
 void NetworkAdapter::init(const json& init_params) {
   debug("init");
   if (initialized.value_or(false)) return;
-  log("init");
+  const bool ids = has_ids(def_.init_ids, init_params);
+  if (ids || !def_.init_log_needs_ids) log("init");
+  if (!ids && def_.init_mark_needs_ids) return;
   initialized = true;
-  if (plugin_ && has_ids(def_.init_ids, init_params))
+  if (plugin_ && ids)
     plugin_.call("init", def_.init_args ? def_.init_args(init_params) : json::array());
+  listen();
+}
+
+bool NetworkAdapter::plugin_says(const std::string& fn) const {
+  if (!plugin_) return false;
+  const json r = plugin_.call(fn);
+  return r.is_boolean() && r.get<bool>();
+}
+
+void NetworkAdapter::listen() {
   auto& events = engine::engine().events();
   if (listener_) events.remove(listener_);
   std::weak_ptr<NetworkAdapter> self = weak_from_this();
@@ -188,6 +199,10 @@ void NetworkAdapter::show_interstitial(const std::string& op, const json& hook) 
   if (!o.log.empty()) log(o.log);
   if (!plugin_) return answer_unshown(false, "no plugin");
   if (!plugin_.has(o.plugin_fn)) return answer_unshown(false, o.plugin_fn + " not implemented");
+  if (!o.ready_fn.empty() && !plugin_says(o.ready_fn)) {
+    debug("interstitial not ready");
+    return answer_unshown(false, "not ready");
+  }
   plugin_.call(o.plugin_fn, o.args ? o.args(hook) : json::array());
 }
 
@@ -196,7 +211,10 @@ void NetworkAdapter::show_rewarded_video(const json& hook) {
   if (!has_ids(o.ids, hook)) return answer_unshown(true, "missing id");
   if (!o.log.empty()) log(o.log);
   if (!plugin_) return answer_unshown(true, "no plugin");
-  if (!is_rewarded_video_ready(hook)) return answer_unshown(true, "not ready");
+  if (!is_rewarded_video_ready(hook)) {
+    debug("rewarded not ready");
+    return answer_unshown(true, "not ready");
+  }
   rewarded_video_preloaded = false;
   plugin_.call(o.plugin_fn, o.args ? o.args(hook) : json::array());
 }
@@ -205,9 +223,8 @@ bool NetworkAdapter::is_rewarded_video_ready(const json& hook) {
   bool ready = false;
   if (def_.readiness == Readiness::flag) {
     ready = rewarded_video_preloaded.value_or(false);
-  } else if (plugin_) {
-    const json r = plugin_.call(def_.ready_fn);
-    ready = r.is_boolean() && r.get<bool>();
+  } else {
+    ready = plugin_says(def_.ready_fn);
   }
   (void)hook;
   debug(std::string("is_rewarded_video_ready: ") + (ready ? "true" : "false"));
@@ -229,11 +246,12 @@ void NetworkAdapter::on_ads_request(const json& native) {
     return;
   const std::string& type = text_of(native, "type");
   const std::string& status = text_of(native, "status");
-  const char* name = type == "interstitial"    ? "interstitial_event"
-                     : type == "rewardedVideo" ? "video_event"
-                     : type == "banner"        ? "banner_event"
-                                               : nullptr;
-  if (!name) return;
+  std::string name = type == "interstitial"    ? "interstitial_event"
+                    : type == "rewardedVideo" ? "video_event"
+                    : type == "banner"        ? "banner_event"
+                                              : "";
+  if (auto it = def_.extra_types.find(type); it != def_.extra_types.end()) name = it->second;
+  if (name.empty()) return;
   for (const TranslationRow& row : def_.rows) {
     if (row.type != type || row.status != status) continue;
     if (!row.log.empty()) log(row.log);
@@ -278,7 +296,7 @@ std::shared_ptr<engine::Group> NetworkAdapter::test(double x, double y, const js
   auto panel = engine::display::new_group(nullptr);
   panel->set_position(x, y);
   std::weak_ptr<NetworkAdapter> self = weak_from_this();
-  double top = kPanelFirstRow;
+  double top = def_.panel_top;
   for (const PanelRow& row : def_.panel) {
     if (!row.label.empty()) {
       engine::ButtonDef b;
@@ -300,7 +318,7 @@ std::shared_ptr<engine::Group> NetworkAdapter::test(double x, double y, const js
       };
       engine::new_button(panel.get(), std::move(b));
     }
-    top += kPanelStep;
+    top += kPanelStep * row.rows;
   }
   return panel;
 }
@@ -309,6 +327,16 @@ NetworkAdapterPtr network_adapter(const std::string& provider) {
   auto& n = engine::engine().service<Networks>().by_provider;
   auto it = n.find(provider);
   return it == n.end() ? nullptr : it->second.lock();
+}
+
+void add_network_adapter(AdapterRegistry& registry, const std::string& provider,
+                         std::function<NetworkAdapterPtr()> make) {
+  registry.add("lib_ads_" + provider, [make, provider]() -> AdapterPtr {
+    auto a = make();
+    if (!a) return nullptr;
+    engine::engine().service<Networks>().by_provider[provider] = a;
+    return a->contract();
+  });
 }
 
 void add_network(AdapterRegistry& registry, std::function<NetworkDef()> make_def) {

@@ -51,6 +51,8 @@ struct NetworkOp {
   std::function<json(const json& hook)> args;
   // The plugin may lack the function: a debug line "<op> not implemented" instead.
   bool optional_in_plugin = false;
+  // Shows: the plugin function asked first; a show goes on only when it answers true.
+  std::string ready_fn;
 };
 
 // One button of the developer panel.
@@ -59,6 +61,7 @@ struct PanelRow {
   // What the button does on the adapter (given the panel's parameter sets).
   std::function<void(class NetworkAdapter& a, const json& params)> run;
   double width = 150;
+  double rows = 1;  // the rows it takes (a gap of one and a half rows: 1.5)
 };
 
 struct NetworkDef {
@@ -77,14 +80,21 @@ struct NetworkDef {
   // start-up arguments.
   Ids init_ids = Ids::none;
   std::function<json(const json& init_params)> init_args;
+  // "init" is logged only when the ids are there.
+  bool init_log_needs_ids = false;
+  // `initialized` is set and the listener registered only when the ids are there.
+  bool init_mark_needs_ids = false;
   // Translation.
   std::vector<TranslationRow> rows = standard_rows();
+  // Native types beyond interstitial, rewardedVideo and banner, with their ad event name.
+  std::map<std::string, std::string> extra_types;
   // Operations by contract name ("load_interstitial", ...; also "show_banner").
   std::map<std::string, NetworkOp> ops;
   Readiness readiness = Readiness::plugin;
   std::string ready_fn = "is_video_loaded";
   bool system_event = true;  // standard `onSystemEvent`: a debug line only
   std::vector<PanelRow> panel;
+  double panel_top = 15;  // y of the panel's first row
 };
 
 class NetworkAdapter : public std::enable_shared_from_this<NetworkAdapter> {
@@ -99,19 +109,19 @@ class NetworkAdapter : public std::enable_shared_from_this<NetworkAdapter> {
   // The contract operations.
   virtual void init(const json& init_params);
   // Runs the contract operation `op` on the hook; false when the network lacks it.
-  bool run(const std::string& op, const json& hook);
-  void show_interstitial(const std::string& op, const json& hook);
-  void show_rewarded_video(const json& hook);
-  bool is_rewarded_video_ready(const json& hook);
-  void on_system_event(const json& event);
+  virtual bool run(const std::string& op, const json& hook);
+  virtual void show_interstitial(const std::string& op, const json& hook);
+  virtual void show_rewarded_video(const json& hook);
+  virtual bool is_rewarded_video_ready(const json& hook);
+  virtual void on_system_event(const json& event);
   // The native listener.
-  void on_ads_request(const json& native);
+  virtual void on_ads_request(const json& native);
 
   // The contract's view: only the operations the network has.
   AdapterPtr contract();
   // The developer panel at (x, y) with the parameter sets of `params` (a provider's entry of the
   // test settings).
-  std::shared_ptr<engine::Group> test(double x, double y, const json& params);
+  virtual std::shared_ptr<engine::Group> test(double x, double y, const json& params);
 
   // The module's fields.
   std::optional<bool> initialized;
@@ -128,6 +138,10 @@ class NetworkAdapter : public std::enable_shared_from_this<NetworkAdapter> {
   // A show that cannot reach the plugin answers at once, so the core leaves full-screen mode.
   void answer_unshown(bool rewarded, const std::string& reason);
   void dispatch(json ev);
+  // Registers the native listener (after removing it).
+  void listen();
+  // True when the plugin's answer to fn (no arguments) is true.
+  bool plugin_says(const std::string& fn) const;
 
   NetworkDef def_;
   engine::plugins::Plugin plugin_;
@@ -139,6 +153,9 @@ using NetworkAdapterPtr = std::shared_ptr<NetworkAdapter>;
 NetworkAdapterPtr network_adapter(const std::string& provider);
 // Enters a network into the adapter registry as unit "lib_ads_<provider>".
 void add_network(AdapterRegistry& registry, std::function<NetworkDef()> make_def);
+// The same for a network whose adapter is a subclass made by `make`.
+void add_network_adapter(AdapterRegistry& registry, const std::string& provider,
+                         std::function<NetworkAdapterPtr()> make);
 
 // The plugin module chosen by the plugin rule for this configuration; empty for none.
 std::string plugin_module_for(const NetworkDef& def);
@@ -156,5 +173,9 @@ void open_ads_panel(const std::string& provider);
 
 // Network rows (one file each).
 NetworkDef mytarget_def();
+NetworkDef huawei_def();
+NetworkDef kidoz_def();
+// Networks whose adapter is a subclass enter the registry themselves.
+void register_admob(AdapterRegistry& registry);
 
 }  // namespace lib_ads

@@ -36,8 +36,8 @@ struct SimState {
   json init_args;
   json debug;
   std::map<std::string, Slot> slots;  // "<type>/<placement>"
-  bool banner_shown = false;
-  std::string y_align;
+  BannerLook banner;
+  std::map<std::string, json> kept;  // arguments of the setters, by name
   std::vector<engine::Timer> timers;
 };
 
@@ -54,35 +54,67 @@ class Network {
  public:
   explicit Network(const Dialect& d) : d_(d) {}
 
-  json handle(const SimFunction& f, const json& args) {
+  json handle(const SimFunction& f, const json& args, const Callback& listener = {}) {
     SimState& st = sims().states[d_.module];
     const std::string placement =
         f.placement >= 0 ? id_text(engine::plugins::arg(args, f.placement)) : "";
     const std::string key = f.type + "/" + placement;
     switch (f.call) {
       case Call::init:
+        if (d_.init_ok && !d_.init_ok(args)) {
+          engine::log_line("sim ad: " + d_.provider + " start-up refused: " + args.dump());
+          return nullptr;
+        }
         st.initialized = true;
         st.init_args = args;
         return nullptr;
       case Call::load: return load(st, f, args, key), json(nullptr);
-      case Call::show: return show(st, f, placement, key), json(nullptr);
+      case Call::show: return show(st, f, key), json(nullptr);
       case Call::ready: {
-        auto it = st.slots.find(key);
-        return it != st.slots.end() && it->second == Slot::ready;
+        // Without a placement: whether any slot of the type is ready.
+        bool ready = false;
+        for (auto& [k, s] : st.slots)
+          if (s == Slot::ready && (f.placement >= 0 ? k == key : k.rfind(f.type + "/", 0) == 0))
+            ready = true;
+        if (listener) listener(ready);
+        return ready;
       }
       case Call::show_banner:
       case Call::hide_banner:
-      case Call::destroy_banner:
-      {
+      case Call::destroy_banner: {
         bool loaded = false;
         for (auto& [k, s] : st.slots)
           if (k.rfind("banner/", 0) == 0 && s == Slot::ready) {
             loaded = true;
             if (f.call == Call::destroy_banner) s = Slot::empty;
           }
-        st.banner_shown = f.call == Call::show_banner && loaded;
+        st.banner.shown = f.call == Call::show_banner && loaded;
+        show_strip(st);
+        return nullptr;
       }
-        if (sims().overlay.banner) sims().overlay.banner(d_.provider, st.banner_shown, st.y_align);
+      case Call::keep:
+        st.kept[f.type] = args;
+        if (!d_.sticker_key.empty() && f.type == d_.sticker_key && st.banner.shown) show_strip(st);
+        return nullptr;
+      case Call::kept: {
+        auto it = st.kept.find(f.type);
+        return it == st.kept.end() ? json() : engine::plugins::arg(it->second, std::max(f.placement, 0));
+      }
+      case Call::banner_info: {
+        json info = {{"shown", st.banner.shown}, {"size", st.banner.size},
+                     {"width", st.banner.width}, {"height", st.banner.height},
+                     {"y_align", st.banner.y_align}};
+        if (listener) listener(info);
+        return info;
+      }
+      case Call::inspector:
+        st.kept["inspector_opened"] = true;
+        if (sims().overlay.show) {
+          ShowRequest r;
+          r.provider = d_.provider;
+          r.kind = "inspector";
+          sims().overlay.show(r);
+        }
         return nullptr;
       case Call::ignore: return nullptr;
     }
@@ -102,20 +134,52 @@ class Network {
     engine::engine().events().dispatch(e);
   }
 
+  bool sticker_on(const SimState& st) const {
+    if (d_.sticker_key.empty()) return false;
+    auto it = st.kept.find(d_.sticker_key);
+    return it != st.kept.end() && engine::plugins::arg(it->second, 0) == json(true);
+  }
+
+  void show_strip(SimState& st) {
+    st.banner.provider = d_.provider;
+    st.banner.sticker = sticker_on(st);
+    if (sims().overlay.banner) sims().overlay.banner(st.banner);
+  }
+
+  // The banner's look from the load's arguments.
+  void banner_look(SimState& st, const SimFunction& f, const json& args) {
+    if (f.align >= 0) {
+      json a = engine::plugins::arg(args, f.align);
+      st.banner.y_align = a.is_string() && a.get<std::string>() == "bottom" ? "bottom" : "top";
+    }
+    st.banner.size.clear();
+    st.banner.width = 320;
+    st.banner.height = 50;
+    if (f.size < 0) return;
+    json name = engine::plugins::arg(args, f.size);
+    if (!name.is_string()) return;
+    st.banner.size = name.get<std::string>();
+    auto it = d_.banner_sizes.find(st.banner.size);
+    if (it == d_.banner_sizes.end()) return;
+    st.banner.width = it->second.width;
+    st.banner.height = it->second.height;
+    if (!it->second.from_args) return;
+    json w = engine::plugins::arg(args, f.width), h = engine::plugins::arg(args, f.height);
+    if (w.is_number() && w.get<double>() > 0) st.banner.width = w.get<double>();
+    if (h.is_number() && h.get<double>() > 0) st.banner.height = h.get<double>();
+  }
+
   void later(SimState& st, double ms, std::function<void()> fn) {
     st.timers.push_back(engine::engine().timers().after(ms, std::move(fn)));
   }
 
   void load(SimState& st, const SimFunction& f, const json& args, const std::string& key) {
     const std::string type = f.type;
-    if (!st.initialized) return send(type, d_.nofill, "not initialized");
+    if (!st.initialized && d_.needs_init) return send(type, d_.nofill, "not initialized");
     const json id = f.placement >= 0 ? engine::plugins::arg(args, f.placement) : json();
     if (f.placement >= 0 && d_.id_ok && !d_.id_ok(type, id))
       return send(type, d_.nofill, "invalid id: " + id_text(id));
-    if (f.align >= 0) {
-      json a = engine::plugins::arg(args, f.align);
-      st.y_align = a.is_string() ? a.get<std::string>() : "top";
-    }
+    if (type == "banner") banner_look(st, f, args);
     Outcome o = script(d_.module).take_load(type).value_or(Outcome::fill());
     const double delay = script(d_.module).delay_ms;
     const std::string module = d_.module;
@@ -134,9 +198,9 @@ class Network {
         later(st, delay, [this, module, type, key, expire] {
           SimState& s = sims().states[module];
           s.slots[key] = expire ? Slot::expired : Slot::ready;
-          if (type == "banner") {
-            s.banner_shown = true;
-            if (sims().overlay.banner) sims().overlay.banner(d_.provider, true, s.y_align);
+          if (type == "banner" && !expire) {
+            s.banner.shown = true;
+            show_strip(s);
           }
           send(type, d_.loaded);
         });
@@ -144,8 +208,7 @@ class Network {
     }
   }
 
-  void show(SimState& st, const SimFunction& f, const std::string& placement,
-            const std::string& key) {
+  void show(SimState& st, const SimFunction& f, const std::string& key) {
     const std::string type = f.type;
     const bool rewarded = type == "rewarded";
     // A show names the slot by placement, or the one slot of its type that is ready.
@@ -194,7 +257,8 @@ class Network {
       ShowRequest r;
       r.provider = d_.provider;
       r.kind = rewarded ? "rewarded" : "interstitial";
-      r.placement = placement;
+      // The slot shown: the one the load named, also when the show names none.
+      r.placement = slot_key.substr(type.size() + 1);
       r.interactive = o.kind == Outcome::Kind::person;
       r.on_close = close;
       r.on_abort = abort;
@@ -220,8 +284,8 @@ std::shared_ptr<PluginImpl> make_plugin(const Dialect& d) {
     return json(nullptr);
   };
   for (const auto& [name, f] : d.functions)
-    impl->functions[name] = [net, f](const json& args, const Callback&) {
-      return net->handle(f, args);
+    impl->functions[name] = [net, f](const json& args, const Callback& listener) {
+      return net->handle(f, args, listener);
     };
   return impl;
 }
@@ -280,6 +344,18 @@ std::optional<Outcome> Script::take_show(const std::string& type) {
 
 Script& script(const std::string& module) { return sims().scripts[module]; }
 
+void report(const std::string& module, const std::string& type, const std::string& status) {
+  for (const Dialect& d : dialects()) {
+    if (d.module != module) continue;
+    auto t = d.types.find(type);
+    json e = {{"name", d.event_name},
+              {"provider", d.provider},
+              {"type", t == d.types.end() ? type : t->second},
+              {"status", status}};
+    engine::engine().events().dispatch(e);
+  }
+}
+
 json state(const std::string& module) {
   const SimState& st = sims().states[module];
   json slots = json::object();
@@ -288,7 +364,10 @@ json state(const std::string& module) {
           {"init_args", st.init_args},
           {"debug", st.debug},
           {"slots", slots},
-          {"banner", {{"shown", st.banner_shown}, {"y_align", st.y_align}}}};
+          {"banner",
+           {{"shown", st.banner.shown}, {"y_align", st.banner.y_align}, {"size", st.banner.size},
+            {"width", st.banner.width}, {"height", st.banner.height}, {"sticker", st.banner.sticker}}},
+          {"kept", st.kept}};
 }
 
 Overlay& overlay() { return sims().overlay; }
@@ -296,6 +375,26 @@ Overlay& overlay() { return sims().overlay; }
 void register_plugins() {
   for (const Dialect& d : dialects())
     engine::plugins::register_plugin(d.module, [&d] { return make_plugin(d); });
+  // The legacy bridge: the engine's own entries, and one per simulated network entry.
+  engine::plugins::register_plugin(engine::plugins::kNativeLib, [] {
+    std::shared_ptr<PluginImpl> impl;
+    for (const auto& row : engine::plugins::builtin_plugins())
+      if (row.name == std::string(engine::plugins::kNativeLib)) impl = row.make();
+    if (!impl) {
+      impl = std::make_shared<PluginImpl>();
+      impl->name = engine::plugins::kNativeLib;
+    }
+    for (const auto& [entry, d] : bridge_entries()) {
+      auto net = std::make_shared<Network>(d);
+      impl->functions[entry] = [net, &d](const json& args, const Callback& listener) -> json {
+        const json word = engine::plugins::arg(args, 0);
+        auto f = word.is_string() ? d.functions.find(word.get<std::string>()) : d.functions.end();
+        if (f == d.functions.end()) return nullptr;
+        return net->handle(f->second, args, listener);
+      };
+    }
+    return impl;
+  });
 }
 
 void load_script_file() {

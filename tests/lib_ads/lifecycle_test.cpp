@@ -328,8 +328,9 @@ TEST(AdsLifecycle, StartsInsideTheAppStartUp) {
   ASSERT_EQ(env.urls.size(), 1u);
   env.network_error();
   EXPECT_TRUE(env.logged("removing hook due to no provider lib: interstitial / mivoka"));
-  EXPECT_TRUE(env.logged("removing hook due to no provider lib: interstitial / admob"));
-  EXPECT_TRUE(c->road_map.empty());
+  // AdMob is built: its hook of the built-in document stays.
+  EXPECT_FALSE(env.logged("removing hook due to no provider lib: interstitial / admob"));
+  EXPECT_EQ(c->road_map.count("interstitial"), 1u);
   EXPECT_TRUE(env.event_seen({{"phase", "init"}, {"result", "initialized"}}));
 }
 
