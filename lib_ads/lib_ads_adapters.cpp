@@ -1,5 +1,6 @@
 #include "engine/core/engine.h"
 #include "lib_ads/lib_ads_adapter.h"
+#include "lib_ads/lib_ads_mivoka.h"
 #include "lib_ads/lib_ads_network.h"
 
 namespace lib_ads {
@@ -30,6 +31,7 @@ void register_builtin_adapters(AdapterRegistry& registry) {
   register_admob(registry);
   add_network(registry, huawei_def);
   add_network(registry, kidoz_def);
+  registry.add("lib_ads_mivoka", make_lib_ads_mivoka);
 }
 
 }  // namespace lib_ads

@@ -327,10 +327,11 @@ TEST(AdsLifecycle, StartsInsideTheAppStartUp) {
   EXPECT_TRUE(c->initialized);
   ASSERT_EQ(env.urls.size(), 1u);
   env.network_error();
-  EXPECT_TRUE(env.logged("removing hook due to no provider lib: interstitial / mivoka"));
-  // AdMob is built: its hook of the built-in document stays.
+  // The house network and AdMob are compiled in: the built-in document's hooks stay.
+  EXPECT_FALSE(env.logged("removing hook due to no provider lib: interstitial / mivoka"));
   EXPECT_FALSE(env.logged("removing hook due to no provider lib: interstitial / admob"));
-  EXPECT_EQ(c->road_map.count("interstitial"), 1u);
+  ASSERT_EQ(c->road_map.size(), 1u);
+  EXPECT_TRUE(c->road_map.count("interstitial"));
   EXPECT_TRUE(env.event_seen({{"phase", "init"}, {"result", "initialized"}}));
 }
 
