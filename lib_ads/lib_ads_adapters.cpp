@@ -31,6 +31,11 @@ void register_builtin_adapters(AdapterRegistry& registry) {
   register_admob(registry);
   add_network(registry, huawei_def);
   add_network(registry, kidoz_def);
+  add_network(registry, superawesome_def);
+  add_network(registry, unityads_def, unityads_adapter);
+  add_network(registry, inmobi_def);
+  add_network(registry, ironsource_def, ironsource_adapter);
+  add_network(registry, vungle_def, vungle_adapter);
   registry.add("lib_ads_mivoka", make_lib_ads_mivoka);
 }
 

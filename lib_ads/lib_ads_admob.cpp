@@ -305,15 +305,17 @@ void AdmobAdapter::show_interstitial(const std::string& op, const json& hook) {
   });
 }
 
-void AdmobAdapter::show_rewarded_video(const json& hook) {
+bool AdmobAdapter::show_rewarded_video(const json& hook) {
   if (!on_bridge()) return NetworkAdapter::show_rewarded_video(hook);
   log("rewarded_show");
   if (!is_rewarded_video_ready(hook)) {
     debug("rewarded not ready");
-    return answer_unshown(true, "not ready");
+    answer_unshown(true, "not ready");
+    return false;
   }
   rewarded_video_preloaded = false;
   bridge(json::array({"show_video"}));
+  return true;
 }
 
 bool AdmobAdapter::is_rewarded_video_ready(const json& hook) {

@@ -25,7 +25,7 @@ class AdmobAdapter : public NetworkAdapter {
   void init(const json& init_params) override;
   bool run(const std::string& op, const json& hook) override;
   void show_interstitial(const std::string& op, const json& hook) override;
-  void show_rewarded_video(const json& hook) override;
+  bool show_rewarded_video(const json& hook) override;
   bool is_rewarded_video_ready(const json& hook) override;
   void on_system_event(const json& event) override;
   std::shared_ptr<engine::Group> test(double x, double y, const json& params) override;

@@ -85,10 +85,15 @@ NetworkDef huawei_def() {
     engine::engine().events().dispatch(
         {{"name", "info_event"}, {"provider", "huawei"}, {field, ready}});
   };
-  d.panel_top = 0;
+  d.panel_first_row = 0;
+  auto gap = [](double rows) {
+    PanelRow r;
+    r.rows = rows;
+    return r;
+  };
   d.panel = {
       {"Init", [](NetworkAdapter& a, const json&) { a.init(json::object()); }},
-      {"", nullptr, 150, 1.5},
+      gap(1.5),
       {"Load interstitial image", op("load_interstitial", "interstitial_params_i")},
       {"Load interstitial video", op("load_interstitial", "interstitial_params_v")},
       {"Show interstitial", op("show_interstitial", "interstitial_params_i")},
@@ -99,14 +104,14 @@ NetworkDef huawei_def() {
          a.debug(std::string("interstitial ready: ") + (ready ? "true" : "false"));
          info("interstitial_ready", ready);
        }},
-      {"", nullptr, 150, 1.5},
+      gap(1.5),
       {"Load Rewarded", op("load_rewarded_video", "rewarded_video_params")},
       {"Show Rewarded", op("show_rewarded_video", "rewarded_video_params")},
       {"is Rewarded Ready",
        [set, info](NetworkAdapter& a, const json& p) {
          info("rewarded_ready", a.is_rewarded_video_ready(set(p, "rewarded_video_params")));
        }},
-      {"", nullptr, 150, 2},
+      gap(2),
       {"Set Content W", rating("W")},
       {"Set Content PI", rating("PI")},
       {"Set Content J", rating("J")},

@@ -48,17 +48,19 @@ void open_ads_panel(const std::string& provider) {
     debug_print("LIB_ADS", "no developer panel for " + provider);
     return;
   }
-  auto column = a->test(left + 160, sc.origin_y, *params);
+  // A column whose first row sits at its top edge is moved down to the core column's first row.
+  const double first = std::max(0.0, 15 - a->def().panel_first_row);
+  auto column = a->test(left + 160, sc.origin_y + first, *params);
   engine::display::adopt(layer.get(), column);
   // Rows wider than the column's own keep clear of the core's column.
   const auto bounds = column->content_bounds();
   if (!bounds.empty && bounds.x_min < left + 155)
     column->set_position(column->x() + left + 155 - bounds.x_min, column->y());
   // A column taller than the screen scrolls by a drag on the strip at its left edge.
-  const double tall = column->content_bounds().height() + 15;
+  const double tall = column->content_bounds().height() + 15 + first;
   const double room = sc.actual_content_height;
   if (tall <= room) return;
-  const double top = sc.origin_y;
+  const double top = sc.origin_y + first;
   auto strip = engine::display::new_rect(layer.get(), left + 155 + 6, sc.centre_y, 10, room);
   strip->id = "ads_panel_scroll";
   strip->set_fill_color(0.3, 0.6, 0.85, 0.6);

@@ -35,6 +35,8 @@ struct SimState {
   bool initialized = false;
   json init_args;
   json debug;
+  json debug_args;
+  json settings = json::object();
   std::map<std::string, Slot> slots;  // "<type>/<placement>"
   BannerLook banner;
   std::map<std::string, json> kept;  // arguments of the setters, by name
@@ -42,6 +44,7 @@ struct SimState {
 };
 
 struct Sims {
+  std::map<std::string, Dialect> variants;
   std::map<std::string, Script> scripts;
   std::map<std::string, SimState> states;
   Overlay overlay;
@@ -54,7 +57,8 @@ class Network {
  public:
   explicit Network(const Dialect& d) : d_(d) {}
 
-  json handle(const SimFunction& f, const json& args, const Callback& listener = {}) {
+  json handle(const std::string& fn, const SimFunction& f, const json& args,
+              const Callback& listener = {}) {
     SimState& st = sims().states[d_.module];
     const std::string placement =
         f.placement >= 0 ? id_text(engine::plugins::arg(args, f.placement)) : "";
@@ -79,6 +83,7 @@ class Network {
         if (listener) listener(ready);
         return ready;
       }
+      case Call::set: st.settings[fn] = engine::plugins::arg(args, 0); return nullptr;
       case Call::show_banner:
       case Call::hide_banner:
       case Call::destroy_banner: {
@@ -179,6 +184,15 @@ class Network {
     const json id = f.placement >= 0 ? engine::plugins::arg(args, f.placement) : json();
     if (f.placement >= 0 && d_.id_ok && !d_.id_ok(type, id))
       return send(type, d_.nofill, "invalid id: " + id_text(id));
+    if (d_.init_placements >= 0) {
+      const json list = engine::plugins::arg(st.init_args, d_.init_placements);
+      bool listed = false;
+      if (list.is_array())
+        for (const auto& p : list) listed = listed || p == id;
+      else
+        listed = list == id;
+      if (!listed) return send(type, d_.nofill, "placement not in init list: " + id_text(id));
+    }
     if (type == "banner") banner_look(st, f, args);
     Outcome o = script(d_.module).take_load(type).value_or(Outcome::fill());
     const double delay = script(d_.module).delay_ms;
@@ -211,6 +225,7 @@ class Network {
   void show(SimState& st, const SimFunction& f, const std::string& key) {
     const std::string type = f.type;
     const bool rewarded = type == "rewarded";
+    const bool video = type == "video";
     // A show names the slot by placement, or the one slot of its type that is ready.
     std::string slot_key = key;
     if (f.placement < 0)
@@ -256,7 +271,7 @@ class Network {
     if (sims().overlay.show) {
       ShowRequest r;
       r.provider = d_.provider;
-      r.kind = rewarded ? "rewarded" : "interstitial";
+      r.kind = rewarded ? "rewarded" : video ? "video" : "interstitial";
       // The slot shown: the one the load named, also when the show names none.
       r.placement = slot_key.substr(type.size() + 1);
       r.interactive = o.kind == Outcome::Kind::person;
@@ -281,11 +296,12 @@ std::shared_ptr<PluginImpl> make_plugin(const Dialect& d) {
   auto net = std::make_shared<Network>(d);
   impl->functions["SetDebugMode"] = [module = d.module](const json& args, const Callback&) {
     sims().states[module].debug = engine::plugins::arg(args, 0);
+    sims().states[module].debug_args = args;
     return json(nullptr);
   };
   for (const auto& [name, f] : d.functions)
-    impl->functions[name] = [net, f](const json& args, const Callback& listener) {
-      return net->handle(f, args, listener);
+    impl->functions[name] = [net, f, name = name](const json& args, const Callback& listener) {
+      return net->handle(name, f, args, listener);
     };
   return impl;
 }
@@ -363,6 +379,8 @@ json state(const std::string& module) {
   return {{"initialized", st.initialized},
           {"init_args", st.init_args},
           {"debug", st.debug},
+          {"debug_args", st.debug_args},
+          {"settings", st.settings},
           {"slots", slots},
           {"banner",
            {{"shown", st.banner.shown}, {"y_align", st.banner.y_align}, {"size", st.banner.size},
@@ -390,11 +408,24 @@ void register_plugins() {
         const json word = engine::plugins::arg(args, 0);
         auto f = word.is_string() ? d.functions.find(word.get<std::string>()) : d.functions.end();
         if (f == d.functions.end()) return nullptr;
-        return net->handle(f->second, args, listener);
+        return net->handle(f->first, f->second, args, listener);
       };
     }
     return impl;
   });
+}
+
+void register_variant(const Dialect& d) {
+  Dialect& kept = sims().variants[d.module];
+  kept = d;
+  engine::plugins::register_plugin(d.module, [&kept] { return make_plugin(kept); });
+}
+
+const Dialect& dialect(const std::string& module) {
+  for (const Dialect& d : dialects())
+    if (d.module == module) return d;
+  static const Dialect none;
+  return none;
 }
 
 void load_script_file() {

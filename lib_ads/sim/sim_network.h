@@ -43,18 +43,20 @@ struct Outcome {
 std::optional<Outcome> outcome_named(const std::string& word);
 
 // What a plugin function does.
-// keep: the arguments are kept under the name `type`; kept: gives argument `placement` of what
-// was kept under `type`; banner_info: answers the listener with the banner's look; inspector:
-// shows the network's inspector card.
+// `set` records its first argument under the function's name in the state's "settings"; keep:
+// the arguments are kept under the name `type`; kept: gives argument `placement` of what was
+// kept under `type`; banner_info: answers the listener with the banner's look; inspector: shows
+// the network's inspector card.
 enum class Call {
-  init, load, show, ready, show_banner, hide_banner, destroy_banner, keep, kept, banner_info,
+  init, load, show, ready, show_banner, hide_banner, destroy_banner, set, keep, kept, banner_info,
   inspector, ignore
 };
 
 struct SimFunction {
   Call call = Call::ignore;
-  std::string type;     // "interstitial", "rewarded", "banner"
-  int placement = -1;   // argument position of the placement id; -1 for none
+  std::string type;     // "interstitial", "video" (skippable), "rewarded", "banner"
+  int placement = -1;   // argument position of the placement id; -1 for none (a readiness
+                        // question without one asks for any ready slot of the type)
   int align = -1;       // argument position of the banner's yAlign
   int size = -1;        // banner loads: argument positions of the size name, width and height
   int width = -1;
@@ -74,8 +76,10 @@ struct Dialect {
   std::string provider;
   std::string event_name;
   // Native type words by ad type.
-  std::map<std::string, std::string> types = {
-      {"interstitial", "interstitial"}, {"rewarded", "rewardedVideo"}, {"banner", "banner"}};
+  std::map<std::string, std::string> types = {{"interstitial", "interstitial"},
+                                               {"video", "interstitial"},
+                                               {"rewarded", "rewardedVideo"},
+                                               {"banner", "banner"}};
   std::string loaded = "loaded", nofill = "noads", opened = "opened", closed = "closed";
   std::string interstitial_error;  // empty: a failed show says nothing
   std::string rewarded_start = "show_video_started", reward = "show_video_finished";
@@ -93,6 +97,9 @@ struct Dialect {
   std::function<bool(const std::string& type, const json& id)> id_ok;
   // True when the start-up's arguments are good; otherwise the network stays unstarted.
   std::function<bool(const json& args)> init_ok;
+  // The position of the init argument listing every placement the run may load; a load of
+  // another placement fails. -1: no such list.
+  int init_placements = -1;
 };
 
 // The dialects of the simulated modules.
@@ -119,12 +126,17 @@ Script& script(const std::string& module);
 // Sends a native record of the module's dialect at once (a type the plugin reports by itself:
 // Kidoz's "panel" view or "banner"); the type is the dialect's ad type, the status its word.
 void report(const std::string& module, const std::string& type, const std::string& status);
-// The simulator's state: initialized, init_args, debug, slots {"<type>/<placement>": state},
+// The simulator's state: initialized, init_args, debug (the first argument of SetDebugMode),
+// debug_args (all of them), settings {function: value}, slots {"<type>/<placement>": state},
 // banner {shown, y_align}.
 json state(const std::string& module);
 
 // Registers every simulated module with the plugin bridge of the running engine.
 void register_plugins();
+// Registers a variant of a module's dialect in its place (tests: a plugin lacking calls).
+void register_variant(const Dialect& d);
+// A module's dialect row.
+const Dialect& dialect(const std::string& module);
 // Reads "sim_ad_networks.json" of the documents folder (debug builds): per module, per type a
 // list of outcome words, and "delay_ms".
 void load_script_file();
@@ -132,7 +144,7 @@ void load_script_file();
 // What the overlay needs to show and to answer.
 struct ShowRequest {
   std::string provider;
-  std::string kind;  // "interstitial", "rewarded", "inspector"
+  std::string kind;  // "interstitial", "video" (skippable), "rewarded", "inspector"
   std::string placement;
   bool interactive = true;  // wait for the person's buttons
   std::function<void()> on_close;  // X (interstitial) or X after the reward

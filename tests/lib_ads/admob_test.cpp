@@ -5,7 +5,7 @@
 #include "engine/display/text.h"
 #include "engine/widgets/button.h"
 #include "lib_ads/lib_ads_admob.h"
-#include "net_env.h"
+#include "core_net_env.h"
 #include "net_picture.h"
 
 using lib_ads::AdmobAdapter;

@@ -2,7 +2,7 @@
 // network's own words, shows that ask the plugin first, and the card a person sees.
 #include "engine/display/text.h"
 #include "engine/widgets/button.h"
-#include "net_env.h"
+#include "core_net_env.h"
 #include "net_picture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // ids, the translation by type and status alone (panel view and banner included), and the
 // rewarded card a person sees.
 #include "engine/display/text.h"
-#include "net_env.h"
+#include "core_net_env.h"
 #include "net_picture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/widgets/button.h"
 #include "lib_ads/lib_ads_network.h"
 #include "lib_ads/sim/sim_network.h"
-#include "net_env.h"
+#include "core_net_env.h"
 #include "net_picture.h"
 
 // A row per network: start-up, every served type loads and fills, shows, and the ad events come
