@@ -1,6 +1,7 @@
 #include "services/wire.h"
 
 #include "services/lib_gdpr_notice.h"
+#include "services/more_games_screen.h"
 #include "shell/menu.h"
 
 namespace services {
@@ -8,6 +9,7 @@ namespace services {
 void wire() {
   auto& s = shell::menu::services();
   s.load_gdpr_notice = [] { lib_gdpr_notice::load(); };
+  lib_crosspromo_v3::install();
 }
 
 }  // namespace services

@@ -106,6 +106,9 @@ int main(int argc, char** argv) {
     return testenv::HttpReply{.status = 404, .body = "not found"};
   });
 
+  void add_more_games_routes(testenv::HttpFixture&, const std::string&, const std::string&);
+  add_more_games_routes(server, host, scenario);
+
   std::signal(SIGINT, [](int) { g_stop = 1; });
   std::signal(SIGTERM, [](int) { g_stop = 1; });
   std::printf("mivoka_fixture_server: http://%s (scenario %s)\n", host.c_str(), scenario.c_str());
