@@ -1,5 +1,6 @@
 #include "engine/core/engine.h"
 #include "lib_ads/lib_ads_adapter.h"
+#include "lib_ads/lib_ads_mivoka.h"
 #include "lib_ads/lib_ads_network.h"
 
 namespace lib_ads {
@@ -27,6 +28,7 @@ AdapterRegistry& adapter_registry() { return engine::engine().service<AdapterReg
 // The network adapters of this build, one line each.
 void register_builtin_adapters(AdapterRegistry& registry) {
   add_network(registry, mytarget_def);
+  registry.add("lib_ads_mivoka", make_lib_ads_mivoka);
 }
 
 }  // namespace lib_ads

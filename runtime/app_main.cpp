@@ -63,7 +63,7 @@ bool add_services_server(CommandLine& c, const std::string& v) {
   }
   auto& o = c.start.setting_overrides;
   for (const char* key : {"ads_server_host", "remote_config_host",
-                          "crosspromo_host", "gdpr_host", "website_host"})
+                          "crosspromo_host", "gdpr_host", "website_host", "xp_server_host"})
     o[key] = v;
   o["network_mode"] = "http://";
   o["crosspromo_feed_scheme"] = "http://";

@@ -64,7 +64,7 @@ TEST(CommandLine, ServicesServerPointsEveryServiceAtOnePlainServer) {
   ASSERT_EQ(c.error, "");
   const auto& o = c.start.setting_overrides;
   for (const char* key : {"ads_server_host", "remote_config_host", "crosspromo_host", "gdpr_host",
-                          "website_host"})
+                          "website_host", "xp_server_host"})
     EXPECT_EQ(o.value(key, ""), "127.0.0.1:8765") << key;
   EXPECT_EQ(o.value("network_mode", ""), "http://");
   EXPECT_EQ(o.value("crosspromo_feed_scheme", ""), "http://");

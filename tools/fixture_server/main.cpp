@@ -1,6 +1,7 @@
 // The local fixture server: serves the app's web services from the documents in
 // tests/fixtures/services on 127.0.0.1, so the running app can be watched against them
-// (`mivoka_market --services-server 127.0.0.1:8765`). Every request is logged.
+// (`mivoka_market --services-server 127.0.0.1:8765`). Every request is logged. The house-ad
+// server's routes and documents (tests/fixtures/house_ads) are in routes_house_ads.cpp.
 //
 //   mivoka_fixture_server [--port 8765] [--scenario default|noneu|newgame|broken]
 //
@@ -13,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "routes_house_ads.h"
+#include "routes_more_games.h"
 #include "support/http_fixture.h"
 
 namespace {
@@ -106,8 +109,8 @@ int main(int argc, char** argv) {
     return testenv::HttpReply{.status = 404, .body = "not found"};
   });
 
-  void add_more_games_routes(testenv::HttpFixture&, const std::string&, const std::string&);
-  add_more_games_routes(server, host, scenario);
+  fixture_server::add_house_ad_routes(server, host, scenario);
+  fixture_server::add_more_games_routes(server, host, scenario);
 
   std::signal(SIGINT, [](int) { g_stop = 1; });
   std::signal(SIGTERM, [](int) { g_stop = 1; });

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "support/http_fixture.h"
+#include "routes_more_games.h"
 
 namespace {
 
@@ -25,6 +25,8 @@ std::string with_host(std::string s, const std::string& host) {
 }
 
 }  // namespace
+
+namespace fixture_server {
 
 void add_more_games_routes(testenv::HttpFixture& server, const std::string& host,
                            const std::string& scenario) {
@@ -57,3 +59,5 @@ void add_more_games_routes(testenv::HttpFixture& server, const std::string& host
     }
   }
 }
+
+}  // namespace fixture_server
