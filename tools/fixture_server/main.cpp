@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "routes_crosspromo.h"
 #include "routes_house_ads.h"
 #include "routes_more_games.h"
 #include "support/http_fixture.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     return testenv::HttpReply{.status = 200, .body = read_document("privacy-policy.shtml", host),
                               .content_type = "text/html"};
   });
+  fixture_server::add_crosspromo_routes(server, scenario, log_hit);
   // The ad core keeps its built-in settings document: nothing leaves the machine.
   server.route("/ads/get_settings_v3.php", [=](const testenv::HttpHit& hit) {
     log_hit(hit, 404);
