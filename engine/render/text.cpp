@@ -24,6 +24,7 @@ constexpr FontEntry kFonts[] = {
     {"FredokaOne-Regular", "quicksand/Quicksand-Bold.ttf"},  // a rounded display face
     {"OpenSans-Bold", "open-sans/OpenSans-Bold.ttf"},
     {"OpenSans-Regular", "open-sans/OpenSans-Regular.ttf"},
+    {"open_sans_regular_64", "open-sans/OpenSans-Regular.ttf"},  // the house ads' count
     {"native.systemFont", "dejavu/DejaVuSans.ttf"},
     {"native.systemFontBold", "dejavu/DejaVuSans-Bold.ttf"},
     {"systemFont", "dejavu/DejaVuSans.ttf"},
