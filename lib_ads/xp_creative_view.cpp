@@ -337,10 +337,12 @@ void XpCreativeView::build_item(const json& item, const std::string& key, int in
 
   // The pulse: the layout's entry named by the item's asset asks for it.
   if (auto asset = key_text(item, "asset")) {
-    const json& all = template_data["layout"]["items"];
+    static const json none;
+    const json& layout = template_data.at("layout");
+    const json& all = layout.contains("items") ? layout.at("items") : none;
     const json* entry = nullptr;
     if (all.is_object() && all.contains(*asset)) {
-      entry = &all[*asset];
+      entry = &all.at(*asset);
     } else if (all.is_array()) {
       for (size_t i = 0; i < all.size(); ++i)
         if (std::to_string(i + 1) == *asset) entry = &all[i];

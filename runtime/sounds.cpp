@@ -72,7 +72,7 @@ const std::vector<std::string>& sfx_keys() {
       "ing_wrong", "door_open", "door_close", "ing_fly", "on_desk", "bakery_pot_in",
       "menu_ingredients", "brick_ice_01", "brick_ice_02", "brick_ice_03", "brick_bounce_wood",
       "brick_wall_bounce", "brick_fish_fall", "ball_spawn", "cheese_fall", "cheese_half",
-      "cheese_miss"};
+      "cheese_miss", "camera"};
   return keys;
 }
 

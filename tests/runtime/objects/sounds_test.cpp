@@ -12,7 +12,7 @@ using json = nlohmann::json;
 
 TEST(SoundCatalogue, HoldsEveryNamedSoundWithItsFileAndVolume) {
   auto def = snd::build_catalogue(".ogg");
-  EXPECT_EQ(def.size(), 260u);
+  EXPECT_EQ(def.size(), 261u);  // "camera" of the screenshot sharing is the 261st
   size_t voices = 0;
   for (auto& [k, d] : def) voices += d.filename.rfind("sfx/animation/", 0) == 0;
   EXPECT_EQ(voices, 67u);
