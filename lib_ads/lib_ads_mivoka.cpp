@@ -62,10 +62,6 @@ void log_step(const std::string& action) {
 
 void debug(const std::string& text) { debug_print(kTag, text); }
 
-std::string http_error_text(const HttpAnswer& a) {
-  return a.is_error ? "network error" : "status " + std::to_string(a.status);
-}
-
 }  // namespace
 
 // ---- protocol ---------------------------------------------------------------------------------
@@ -126,6 +122,7 @@ XpModuleValues xp_module_values() {
   if (scheme.empty()) scheme = "https://";
   std::string host_name = config_text("xp_server_host");
   if (host_name.empty()) host_name = kDefaultXpHost;
+  m.scheme = scheme;
   m.endpoint = scheme + host_name + "/mivoka_xp.php";
   const auto& adid = lib_ads_utils().ADID;
   m.install_id = adid && !adid->empty() ? *adid : kNilUuid;
@@ -171,57 +168,6 @@ std::string xp_statistics_url(const std::string& common_query, const std::string
 
 std::string xp_referrer_url(const XpModuleValues& m) {
   return m.endpoint + "?ref=ref&asku=" + enc(m.package_token);
-}
-
-// ---- the loader -------------------------------------------------------------------------------
-
-void XpInterstitial::notify(const std::string& status, json extra) {
-  json ev = extra.is_object() ? std::move(extra) : json::object();
-  ev["name"] = "MivokaAdsEvent";
-  ev["type"] = "interstitial";
-  ev["provider"] = kProvider;
-  ev["status"] = status;
-  ev["request_id"] = request_id;
-  engine::engine().events().dispatch(ev);
-}
-
-void XpInterstitial::load_creative(const json& hook) {
-  if (busy_) return;  // one request at a time; its answer reports the outcome
-  _is_ready = false;
-  busy_ = true;
-  const std::string url = request_url + xp_url_params(hook);
-  debug("creative request: " + url);
-  std::weak_ptr<XpInterstitial> weak = weak_from_this();
-  host().http_get(url, 0, [weak, url](const HttpAnswer& a) {
-    auto self = weak.lock();
-    if (!self) return;
-    self->busy_ = false;
-    if (a.is_error || !xp_received(a.status)) {
-      self->notify("noads", {{"info", "Error: " + http_error_text(a)}, {"url", url}});
-      return;
-    }
-    auto doc = xp_parse_answer(a.body);
-    if (!doc) {
-      self->notify("noads", {{"info", "Error: bad answer"}, {"url", url}});
-      return;
-    }
-    if (!xp_flag(*doc, "success")) {
-      const json& info = field(*doc, "info");
-      self->notify("noads", {{"info", "No ads"},
-                             {"details", info.is_null() ? json() : json(short_text(text_form(info)))}});
-      return;
-    }
-    self->request_id = field(*doc, "request_id");
-    self->creative_data = field(*doc, "assets");
-    // Fetching the creative's template and images into the cache is not part of this build:
-    // a served creative cannot be shown yet, so the load ends without fill.
-    self->notify("noads", {{"info", "Error: creative cache unavailable"}});
-  });
-}
-
-void XpInterstitial::show_creative() {
-  _is_ready = false;
-  notify("display_error", {{"info", "Creative view unavailable"}});
 }
 
 // ---- the adapter ------------------------------------------------------------------------------
@@ -320,8 +266,7 @@ void LibAdsMivoka::load_interstitial(const json& hook) {
   if (pid.is_null()) return;
   log_step("interstitial_load");
   if (!interstitial)
-    interstitial =
-        std::make_shared<XpInterstitial>(text_form(pid), xp_common_query(values_, text_form(pid)));
+    interstitial = new_xp_interstitial(text_form(pid), values_);
   if (interstitial->is_ready()) {
     dispatch_ad_event({{"action", "preload"}, {"success", true}, {"info", "already loaded"}});
     return;

@@ -1,7 +1,7 @@
 #pragma once
 // The house-ad network ("mivoka"): the adapter the mediation core drives, the server protocol
 // (endpoint, common query, answers, statistics, referrer) and the install and package tokens.
-// The loader of one creative is `XpInterstitial`.
+// The loader of one creative is `XpInterstitial` (lib_ads/xp_interstitial.h).
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -9,6 +9,7 @@
 
 #include "engine/core/events.h"
 #include "lib_ads/lib_ads_adapter.h"
+#include "lib_ads/xp_interstitial.h"
 
 namespace lib_ads {
 
@@ -33,6 +34,7 @@ std::string xp_url_params(const json& hook);
 
 // The values settled when the module is loaded; they stay for the process.
 struct XpModuleValues {
+  std::string scheme;      // of every request (`network_mode`)
   std::string endpoint;    // scheme + house host + "/mivoka_xp.php"
   std::string install_id;  // `ADID`, or the nil UUID
   std::string install_token;
@@ -54,32 +56,6 @@ std::string xp_statistics_url(const std::string& common_query, const std::string
                               const std::optional<std::string>& click_token = std::nullopt);
 // The referrer request.
 std::string xp_referrer_url(const XpModuleValues& m);
-
-// ---- the loader -------------------------------------------------------------------------------
-
-// Asks the house server for a creative and reports its steps as "MivokaAdsEvent" status events.
-class XpInterstitial : public std::enable_shared_from_this<XpInterstitial> {
- public:
-  XpInterstitial(std::string app_id, std::string request_url)
-      : app_id(std::move(app_id)), request_url(std::move(request_url)) {}
-
-  bool is_ready() const { return _is_ready; }
-  // Requests a creative for the hook; the outcome comes back as a status event.
-  void load_creative(const json& hook);
-  // Shows the ready creative.
-  void show_creative();
-  // Dispatches the status event (the fixed fields win over extra ones).
-  void notify(const std::string& status, json extra = json::object());
-
-  std::string app_id;
-  std::string request_url;
-  bool _is_ready = false;
-  json request_id;  // of the last creative answer
-  json creative_data;
-
- private:
-  bool busy_ = false;
-};
 
 // ---- the adapter ------------------------------------------------------------------------------
 

@@ -336,8 +336,8 @@ TEST(HouseAdAdapter, TranslatesTheLoaderStatuses) {
     env.write_doc("lam_ref.json", {{"checked", true}});
     auto m = env.module();
     m->init({});
-    lib_ads::XpInterstitial loader("p", "u");
-    loader.notify(c.status, {{"info", "why"}, {"status", "overridden"}});
+    auto loader = lib_ads::new_xp_interstitial("p", lib_ads::xp_module_values());
+    loader->notify(c.status, {{"info", "why"}, {"status", "overridden"}});
     if (c.expected.is_null()) {
       EXPECT_TRUE(env.ad_events.empty()) << c.status;
       continue;
