@@ -28,6 +28,11 @@ AdapterRegistry& adapter_registry() { return engine::engine().service<AdapterReg
 // The network adapters of this build, one line each.
 void register_builtin_adapters(AdapterRegistry& registry) {
   add_network(registry, mytarget_def);
+  add_network(registry, superawesome_def);
+  add_network(registry, unityads_def, unityads_adapter);
+  add_network(registry, inmobi_def);
+  add_network(registry, ironsource_def, ironsource_adapter);
+  add_network(registry, vungle_def, vungle_adapter);
   registry.add("lib_ads_mivoka", make_lib_ads_mivoka);
 }
 

@@ -1,5 +1,7 @@
 #include "lib_ads/lib_ads_network.h"
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "engine/display/display.h"
 #include "engine/widgets/button.h"
@@ -23,6 +25,7 @@ bool has_id(const json& rec, const char* key) {
   auto it = rec.find(key);
   if (it == rec.end() || it->is_null()) return false;
   if (it->is_string()) return !it->get_ref<const std::string&>().empty();
+  if (it->is_array()) return !it->empty();  // a list of placements
   return it->is_number();
 }
 
@@ -31,7 +34,6 @@ struct Networks {
   std::map<std::string, std::weak_ptr<NetworkAdapter>> by_provider;
 };
 
-constexpr double kPanelFirstRow = 15;
 constexpr double kPanelStep = 25;
 constexpr double kPanelButtonHeight = 30;
 constexpr double kPanelFontSize = 12;
@@ -40,6 +42,15 @@ constexpr double kPanelCentreX = 75;
 TranslationRow row(std::string type, std::string status, std::string log, std::string action,
                    std::optional<bool> success = std::nullopt, bool info = false,
                    std::optional<bool> preloaded = std::nullopt) {
+  return translation_row(std::move(type), std::move(status), std::move(log), std::move(action),
+                         success, info, preloaded);
+}
+
+}  // namespace
+
+TranslationRow translation_row(std::string type, std::string status, std::string log,
+                               std::string action, std::optional<bool> success, bool info,
+                               std::optional<bool> preloaded) {
   TranslationRow r;
   r.type = std::move(type);
   r.status = std::move(status);
@@ -51,7 +62,31 @@ TranslationRow row(std::string type, std::string status, std::string log, std::s
   return r;
 }
 
-}  // namespace
+void remove_row(std::vector<TranslationRow>& rows, const std::string& type,
+                const std::string& status) {
+  rows.erase(std::remove_if(rows.begin(), rows.end(),
+                            [&](const TranslationRow& r) {
+                              return r.type == type && r.status == status;
+                            }),
+             rows.end());
+}
+
+TranslationRow* find_row(std::vector<TranslationRow>& rows, const std::string& type,
+                         const std::string& status) {
+  for (auto& r : rows)
+    if (r.type == type && r.status == status) return &r;
+  return nullptr;
+}
+
+json arg_of(const json& hook, const char* key) {
+  return json::array({hook.is_object() ? hook.value(key, json()) : json()});
+}
+
+bool config_flag(const std::string& key) {
+  const json& s = runtime::globals().mivoka_settings;
+  auto it = s.find(key);
+  return it != s.end() && !it->is_null() && !(it->is_boolean() && !it->get<bool>());
+}
 
 std::vector<TranslationRow> standard_rows() {
   return {
@@ -133,8 +168,16 @@ void NetworkAdapter::init(const json& init_params) {
   if (initialized.value_or(false)) return;
   log("init");
   initialized = true;
-  if (plugin_ && has_ids(def_.init_ids, init_params))
-    plugin_.call("init", def_.init_args ? def_.init_args(init_params) : json::array());
+  if (plugin_ && has_ids(def_.init_ids, init_params)) {
+    if (def_.start)
+      def_.start(*this, init_params);
+    else
+      plugin_.call("init", def_.init_args ? def_.init_args(init_params) : json::array());
+  }
+  listen();
+}
+
+void NetworkAdapter::listen() {
   auto& events = engine::engine().events();
   if (listener_) events.remove(listener_);
   std::weak_ptr<NetworkAdapter> self = weak_from_this();
@@ -146,8 +189,9 @@ void NetworkAdapter::init(const json& init_params) {
 
 void NetworkAdapter::forward(const std::string& op, const json& hook) {
   const NetworkOp& o = def_.ops.at(op);
+  if (o.log_first && !o.log.empty()) log(o.log);
   if (!has_ids(o.ids, hook)) return;
-  if (!o.log.empty()) log(o.log);
+  if (!o.log_first && !o.log.empty()) log(o.log);
   if (!plugin_) return;
   if (o.optional_in_plugin && !plugin_.has(o.plugin_fn)) {
     debug(op + " not implemented");
@@ -184,32 +228,51 @@ void NetworkAdapter::answer_unshown(bool rewarded, const std::string& reason) {
 
 void NetworkAdapter::show_interstitial(const std::string& op, const json& hook) {
   const NetworkOp& o = def_.ops.at(op);
+  if (o.log_first && !o.log.empty()) log(o.log);
   if (!has_ids(o.ids, hook)) return answer_unshown(false, "missing id");
-  if (!o.log.empty()) log(o.log);
+  if (!o.log_first && !o.log.empty()) log(o.log);
   if (!plugin_) return answer_unshown(false, "no plugin");
   if (!plugin_.has(o.plugin_fn)) return answer_unshown(false, o.plugin_fn + " not implemented");
+  if (!o.ready_fn.empty()) {
+    const json r = plugin_.call(o.ready_fn, o.ready_args ? o.ready_args(hook) : json::array());
+    if (!(r.is_boolean() && r.get<bool>())) return answer_unshown(false, "not ready");
+  }
   plugin_.call(o.plugin_fn, o.args ? o.args(hook) : json::array());
 }
 
-void NetworkAdapter::show_rewarded_video(const json& hook) {
+bool NetworkAdapter::show_rewarded_video(const json& hook) {
   const NetworkOp& o = def_.ops.at("show_rewarded_video");
-  if (!has_ids(o.ids, hook)) return answer_unshown(true, "missing id");
-  if (!o.log.empty()) log(o.log);
-  if (!plugin_) return answer_unshown(true, "no plugin");
-  if (!is_rewarded_video_ready(hook)) return answer_unshown(true, "not ready");
-  rewarded_video_preloaded = false;
+  if (o.log_first && !o.log.empty()) log(o.log);
+  if (!has_ids(o.ids, hook)) return answer_unshown(true, "missing id"), false;
+  if (!o.log_first && !o.log.empty()) log(o.log);
+  if (!plugin_) return answer_unshown(true, "no plugin"), false;
+  if (!is_rewarded_video_ready(hook)) {
+    if (!def_.not_ready_line.empty()) {
+      const char* key = def_.ready_ids == Ids::pid ? "pid" : "sid";
+      const json id = hook.is_object() ? hook.value(key, json()) : json();
+      debug(def_.not_ready_line + (id.is_string() ? id.get<std::string>() : text_form(id)));
+    }
+    return answer_unshown(true, "not ready"), false;
+  }
+  // Only a network that keeps the flag clears it.
+  for (const TranslationRow& r : def_.rows)
+    if (r.set_preloaded) {
+      rewarded_video_preloaded = false;
+      break;
+    }
   plugin_.call(o.plugin_fn, o.args ? o.args(hook) : json::array());
+  return true;
 }
 
 bool NetworkAdapter::is_rewarded_video_ready(const json& hook) {
   bool ready = false;
   if (def_.readiness == Readiness::flag) {
     ready = rewarded_video_preloaded.value_or(false);
-  } else if (plugin_) {
-    const json r = plugin_.call(def_.ready_fn);
+  } else if (plugin_ && has_ids(def_.ready_ids, hook)) {
+    const json r = plugin_.call(def_.ready_fn,
+                                def_.ready_args ? def_.ready_args(hook) : json::array());
     ready = r.is_boolean() && r.get<bool>();
   }
-  (void)hook;
   debug(std::string("is_rewarded_video_ready: ") + (ready ? "true" : "false"));
   return ready;
 }
@@ -223,6 +286,10 @@ void NetworkAdapter::on_ads_request(const json& native) {
   if (def_.filter &&
       (text_of(native, "name") != def_.event_name || text_of(native, "provider") != def_.provider))
     return;
+  translate(native);
+}
+
+void NetworkAdapter::translate(const json& native) {
   // A record without a usable type or status says nothing the table knows.
   if (!native.is_object() || !native.contains("type") || !native["type"].is_string() ||
       !native.contains("status") || !native["status"].is_string())
@@ -233,7 +300,9 @@ void NetworkAdapter::on_ads_request(const json& native) {
                      : type == "rewardedVideo" ? "video_event"
                      : type == "banner"        ? "banner_event"
                                                : nullptr;
-  if (!name) return;
+  bool known = false;
+  for (const TranslationRow& row : def_.rows) known = known || row.type == type;
+  if (!name || !known) return debug("event type not handled: " + type);
   for (const TranslationRow& row : def_.rows) {
     if (row.type != type || row.status != status) continue;
     if (!row.log.empty()) log(row.log);
@@ -267,7 +336,7 @@ AdapterPtr NetworkAdapter::contract() {
   bind(a->destroy_banner, "destroy_banner");
   if (def_.ops.count("show_rewarded_video"))
     a->is_rewarded_video_ready = [self](const json& h) {
-      self->debug("is_rewarded_video_ready");
+      if (self->def().ready_names_itself) self->debug("is_rewarded_video_ready");
       return self->is_rewarded_video_ready(h);
     };
   if (def_.system_event) a->onSystemEvent = [self](const json& e) { self->on_system_event(e); };
@@ -278,8 +347,9 @@ std::shared_ptr<engine::Group> NetworkAdapter::test(double x, double y, const js
   auto panel = engine::display::new_group(nullptr);
   panel->set_position(x, y);
   std::weak_ptr<NetworkAdapter> self = weak_from_this();
-  double top = kPanelFirstRow;
+  double top = def_.panel_first_row;
   for (const PanelRow& row : def_.panel) {
+    if (row.shown && !row.shown(*this, params)) continue;
     if (!row.label.empty()) {
       engine::ButtonDef b;
       b.width = row.width;
@@ -295,10 +365,23 @@ std::shared_ptr<engine::Group> NetworkAdapter::test(double x, double y, const js
       b.y = top;
       b.id = row.label;
       auto run = row.run;
-      b.on_release = [self, run, params](const engine::TouchEvent&) {
-        if (auto a = self.lock(); a && run) run(*a, params);
-      };
-      engine::new_button(panel.get(), std::move(b));
+      auto button = std::make_shared<engine::Handle<engine::PushButton>>();
+      if (row.toggle) {
+        auto on = std::make_shared<bool>(false);
+        b.on_release = [self, on, button, off_label = row.label, on_label = row.on_label,
+                        toggle = row.toggle](const engine::TouchEvent&) {
+          auto a = self.lock();
+          if (!a) return;
+          *on = !*on;
+          if (auto btn = button->get()) btn->set_label(*on ? on_label : off_label);
+          toggle(*a, *on);
+        };
+      } else {
+        b.on_release = [self, run, params](const engine::TouchEvent&) {
+          if (auto a = self.lock(); a && run) run(*a, params);
+        };
+      }
+      *button = engine::new_button(panel.get(), std::move(b));
     }
     top += kPanelStep;
   }
@@ -311,13 +394,25 @@ NetworkAdapterPtr network_adapter(const std::string& provider) {
   return it == n.end() ? nullptr : it->second.lock();
 }
 
-void add_network(AdapterRegistry& registry, std::function<NetworkDef()> make_def) {
+void add_network(AdapterRegistry& registry, std::function<NetworkDef()> make_def,
+                 std::function<NetworkAdapterPtr(NetworkDef)> make_adapter) {
   const std::string provider = make_def().provider;
-  registry.add("lib_ads_" + provider, [make_def, provider]() -> AdapterPtr {
-    auto a = std::make_shared<NetworkAdapter>(make_def());
+  registry.add("lib_ads_" + provider, [make_def, make_adapter, provider]() -> AdapterPtr {
+    NetworkAdapterPtr a = make_adapter ? make_adapter(make_def())
+                                       : std::make_shared<NetworkAdapter>(make_def());
     engine::engine().service<Networks>().by_provider[provider] = a;
     return a->contract();
   });
+}
+
+std::string y_align(const json& hook) {
+  return hook.is_object() && hook.value("yAlign", json()) == "bottom" ? "bottom" : "top";
+}
+
+json param_set(const json& params, const char* set) {
+  if (!params.is_object()) return json::object();
+  auto it = params.find(set);
+  return it != params.end() && it->is_object() ? *it : json::object();
 }
 
 }  // namespace lib_ads

@@ -51,6 +51,12 @@ struct NetworkOp {
   std::function<json(const json& hook)> args;
   // The plugin may lack the function: a debug line "<op> not implemented" instead.
   bool optional_in_plugin = false;
+  // Shows: the plugin's readiness question asked before the show (empty: none) and its
+  // arguments; an answer other than true means nothing is shown.
+  std::string ready_fn{};
+  std::function<json(const json& hook)> ready_args{};
+  // The log action is written before the id check (and so also without the id).
+  bool log_first = false;
 };
 
 // One button of the developer panel.
@@ -59,6 +65,13 @@ struct PanelRow {
   // What the button does on the adapter (given the panel's parameter sets).
   std::function<void(class NetworkAdapter& a, const json& params)> run;
   double width = 150;
+  // The row is built only when this says so (e.g. when the plugin offers the call, or the
+  // panel's parameters hold a set).
+  std::function<bool(const class NetworkAdapter& a, const json& params)> shown{};
+  // A toggle: the label while the panel's flag (starting false) is on; each press flips the
+  // flag, relabels the button and calls `toggle` with the new value.
+  std::string on_label{};
+  std::function<void(class NetworkAdapter& a, bool on)> toggle{};
 };
 
 struct NetworkDef {
@@ -77,14 +90,24 @@ struct NetworkDef {
   // start-up arguments.
   Ids init_ids = Ids::none;
   std::function<json(const json& init_params)> init_args;
+  // The start-up with the plugin, when a plain `init(init_args)` does not say it.
+  std::function<void(class NetworkAdapter& a, const json& init_params)> start;
   // Translation.
   std::vector<TranslationRow> rows = standard_rows();
   // Operations by contract name ("load_interstitial", ...; also "show_banner").
   std::map<std::string, NetworkOp> ops;
   Readiness readiness = Readiness::plugin;
   std::string ready_fn = "is_video_loaded";
+  // The hook's id the readiness question needs and names (none: asked without arguments).
+  Ids ready_ids = Ids::none;
+  std::function<json(const json& hook)> ready_args;
+  // A rewarded show that found nothing ready prints this line + the placement first.
+  std::string not_ready_line;
+  // The contract's readiness question prints its own name before the result line.
+  bool ready_names_itself = true;
   bool system_event = true;  // standard `onSystemEvent`: a debug line only
   std::vector<PanelRow> panel;
+  double panel_first_row = 15;
 };
 
 class NetworkAdapter : public std::enable_shared_from_this<NetworkAdapter> {
@@ -100,15 +123,16 @@ class NetworkAdapter : public std::enable_shared_from_this<NetworkAdapter> {
   virtual void init(const json& init_params);
   // Runs the contract operation `op` on the hook; false when the network lacks it.
   bool run(const std::string& op, const json& hook);
-  void show_interstitial(const std::string& op, const json& hook);
-  void show_rewarded_video(const json& hook);
-  bool is_rewarded_video_ready(const json& hook);
-  void on_system_event(const json& event);
+  virtual void show_interstitial(const std::string& op, const json& hook);
+  // True when the plugin's show was called.
+  virtual bool show_rewarded_video(const json& hook);
+  virtual bool is_rewarded_video_ready(const json& hook);
+  virtual void on_system_event(const json& event);
   // The native listener.
-  void on_ads_request(const json& native);
+  virtual void on_ads_request(const json& native);
 
   // The contract's view: only the operations the network has.
-  AdapterPtr contract();
+  virtual AdapterPtr contract();
   // The developer panel at (x, y) with the parameter sets of `params` (a provider's entry of the
   // test settings).
   std::shared_ptr<engine::Group> test(double x, double y, const json& params);
@@ -124,7 +148,11 @@ class NetworkAdapter : public std::enable_shared_from_this<NetworkAdapter> {
   void log(const std::string& action) const;
   bool has_ids(Ids ids, const json& rec) const;
   // Plain forwarding of op (after its id check and log).
-  void forward(const std::string& op, const json& hook);
+  virtual void forward(const std::string& op, const json& hook);
+  // Registers on_ads_request as the listener of the native event, once.
+  void listen();
+  // The translation of a native record by the rows (after the dump and the filter).
+  virtual void translate(const json& native);
   // A show that cannot reach the plugin answers at once, so the core leaves full-screen mode.
   void answer_unshown(bool rewarded, const std::string& reason);
   void dispatch(json ev);
@@ -137,8 +165,30 @@ using NetworkAdapterPtr = std::shared_ptr<NetworkAdapter>;
 
 // The network adapters made in this run, by provider word (for the developer panel).
 NetworkAdapterPtr network_adapter(const std::string& provider);
-// Enters a network into the adapter registry as unit "lib_ads_<provider>".
-void add_network(AdapterRegistry& registry, std::function<NetworkDef()> make_def);
+// Enters a network into the adapter registry as unit "lib_ads_<provider>"; `make_adapter` makes
+// a network's own subclass (empty: the plain adapter).
+void add_network(AdapterRegistry& registry, std::function<NetworkDef()> make_def,
+                 std::function<NetworkAdapterPtr(NetworkDef)> make_adapter = nullptr);
+
+// Row helpers for the network files.
+TranslationRow translation_row(std::string type, std::string status, std::string log,
+                               std::string action, std::optional<bool> success = std::nullopt,
+                               bool info = false,
+                               std::optional<bool> preloaded = std::nullopt);
+// Removes the row of (type, status).
+void remove_row(std::vector<TranslationRow>& rows, const std::string& type,
+                const std::string& status);
+// The row of (type, status); nullptr when there is none.
+TranslationRow* find_row(std::vector<TranslationRow>& rows, const std::string& type,
+                         const std::string& status);
+// The hook's field as the single plugin argument ([value], null when absent).
+json arg_of(const json& hook, const char* key);
+// True when the configuration's key is present and neither false nor null.
+bool config_flag(const std::string& key);
+// The hook's `yAlign`: "bottom", or "top" for anything else.
+std::string y_align(const json& hook);
+// The parameter set `set` of a panel's parameters (an empty record when missing).
+json param_set(const json& params, const char* set);
 
 // The plugin module chosen by the plugin rule for this configuration; empty for none.
 std::string plugin_module_for(const NetworkDef& def);
@@ -156,5 +206,13 @@ void open_ads_panel(const std::string& provider);
 
 // Network rows (one file each).
 NetworkDef mytarget_def();
+NetworkDef superawesome_def();
+NetworkDef unityads_def();
+NetworkAdapterPtr unityads_adapter(NetworkDef def);
+NetworkDef inmobi_def();
+NetworkDef ironsource_def();
+NetworkAdapterPtr ironsource_adapter(NetworkDef def);
+NetworkDef vungle_def();
+NetworkAdapterPtr vungle_adapter(NetworkDef def);
 
 }  // namespace lib_ads

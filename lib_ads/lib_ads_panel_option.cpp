@@ -1,5 +1,7 @@
 // Debug runs: the developer panels of the core and of one network adapter on a top layer, and
 // the test parameter sets they read.
+#include <algorithm>
+
 #include "engine/display/display.h"
 #include "engine/display/stage.h"
 #include "engine/files/files.h"
@@ -45,7 +47,9 @@ void open_ads_panel(const std::string& provider) {
     debug_print("LIB_ADS", "no developer panel for " + provider);
     return;
   }
-  engine::display::adopt(layer.get(), a->test(left + 160, sc.origin_y, *params));
+  // A column whose first row sits at its top edge is moved down to the core column's first row.
+  const double top = std::max(0.0, 15 - a->def().panel_first_row);
+  engine::display::adopt(layer.get(), a->test(left + 160, sc.origin_y + top, *params));
 }
 
 }  // namespace lib_ads

@@ -35,6 +35,8 @@ struct SimState {
   bool initialized = false;
   json init_args;
   json debug;
+  json debug_args;
+  json settings = json::object();
   std::map<std::string, Slot> slots;  // "<type>/<placement>"
   bool banner_shown = false;
   std::string y_align;
@@ -42,6 +44,7 @@ struct SimState {
 };
 
 struct Sims {
+  std::map<std::string, Dialect> variants;
   std::map<std::string, Script> scripts;
   std::map<std::string, SimState> states;
   Overlay overlay;
@@ -54,7 +57,7 @@ class Network {
  public:
   explicit Network(const Dialect& d) : d_(d) {}
 
-  json handle(const SimFunction& f, const json& args) {
+  json handle(const std::string& fn, const SimFunction& f, const json& args) {
     SimState& st = sims().states[d_.module];
     const std::string placement =
         f.placement >= 0 ? id_text(engine::plugins::arg(args, f.placement)) : "";
@@ -67,9 +70,15 @@ class Network {
       case Call::load: return load(st, f, args, key), json(nullptr);
       case Call::show: return show(st, f, placement, key), json(nullptr);
       case Call::ready: {
+        if (f.placement < 0) {
+          for (auto& [k, s] : st.slots)
+            if (k.rfind(f.type + "/", 0) == 0 && s == Slot::ready) return true;
+          return false;
+        }
         auto it = st.slots.find(key);
         return it != st.slots.end() && it->second == Slot::ready;
       }
+      case Call::set: st.settings[fn] = engine::plugins::arg(args, 0); return nullptr;
       case Call::show_banner:
       case Call::hide_banner:
       case Call::destroy_banner:
@@ -112,6 +121,15 @@ class Network {
     const json id = f.placement >= 0 ? engine::plugins::arg(args, f.placement) : json();
     if (f.placement >= 0 && d_.id_ok && !d_.id_ok(type, id))
       return send(type, d_.nofill, "invalid id: " + id_text(id));
+    if (d_.init_placements >= 0) {
+      const json list = engine::plugins::arg(st.init_args, d_.init_placements);
+      bool listed = false;
+      if (list.is_array())
+        for (const auto& p : list) listed = listed || p == id;
+      else
+        listed = list == id;
+      if (!listed) return send(type, d_.nofill, "placement not in init list: " + id_text(id));
+    }
     if (f.align >= 0) {
       json a = engine::plugins::arg(args, f.align);
       st.y_align = a.is_string() ? a.get<std::string>() : "top";
@@ -148,6 +166,7 @@ class Network {
             const std::string& key) {
     const std::string type = f.type;
     const bool rewarded = type == "rewarded";
+    const bool video = type == "video";
     // A show names the slot by placement, or the one slot of its type that is ready.
     std::string slot_key = key;
     if (f.placement < 0)
@@ -193,7 +212,7 @@ class Network {
     if (sims().overlay.show) {
       ShowRequest r;
       r.provider = d_.provider;
-      r.kind = rewarded ? "rewarded" : "interstitial";
+      r.kind = rewarded ? "rewarded" : video ? "video" : "interstitial";
       r.placement = placement;
       r.interactive = o.kind == Outcome::Kind::person;
       r.on_close = close;
@@ -217,11 +236,12 @@ std::shared_ptr<PluginImpl> make_plugin(const Dialect& d) {
   auto net = std::make_shared<Network>(d);
   impl->functions["SetDebugMode"] = [module = d.module](const json& args, const Callback&) {
     sims().states[module].debug = engine::plugins::arg(args, 0);
+    sims().states[module].debug_args = args;
     return json(nullptr);
   };
   for (const auto& [name, f] : d.functions)
-    impl->functions[name] = [net, f](const json& args, const Callback&) {
-      return net->handle(f, args);
+    impl->functions[name] = [net, f, name = name](const json& args, const Callback&) {
+      return net->handle(name, f, args);
     };
   return impl;
 }
@@ -287,6 +307,8 @@ json state(const std::string& module) {
   return {{"initialized", st.initialized},
           {"init_args", st.init_args},
           {"debug", st.debug},
+          {"debug_args", st.debug_args},
+          {"settings", st.settings},
           {"slots", slots},
           {"banner", {{"shown", st.banner_shown}, {"y_align", st.y_align}}}};
 }
@@ -296,6 +318,19 @@ Overlay& overlay() { return sims().overlay; }
 void register_plugins() {
   for (const Dialect& d : dialects())
     engine::plugins::register_plugin(d.module, [&d] { return make_plugin(d); });
+}
+
+void register_variant(const Dialect& d) {
+  Dialect& kept = sims().variants[d.module];
+  kept = d;
+  engine::plugins::register_plugin(d.module, [&kept] { return make_plugin(kept); });
+}
+
+const Dialect& dialect(const std::string& module) {
+  for (const Dialect& d : dialects())
+    if (d.module == module) return d;
+  static const Dialect none;
+  return none;
 }
 
 void load_script_file() {

@@ -43,12 +43,14 @@ struct Outcome {
 std::optional<Outcome> outcome_named(const std::string& word);
 
 // What a plugin function does.
-enum class Call { init, load, show, ready, show_banner, hide_banner, destroy_banner, ignore };
+// `set` records its first argument under the function's name in the state's "settings".
+enum class Call { init, load, show, ready, show_banner, hide_banner, destroy_banner, set, ignore };
 
 struct SimFunction {
   Call call = Call::ignore;
-  std::string type;     // "interstitial", "rewarded", "banner"
-  int placement = -1;   // argument position of the placement id; -1 for none
+  std::string type;     // "interstitial", "video" (skippable), "rewarded", "banner"
+  int placement = -1;   // argument position of the placement id; -1 for none (a readiness
+                        // question without one asks for any ready slot of the type)
   int align = -1;       // argument position of the banner's yAlign
 };
 
@@ -58,8 +60,10 @@ struct Dialect {
   std::string provider;
   std::string event_name;
   // Native type words by ad type.
-  std::map<std::string, std::string> types = {
-      {"interstitial", "interstitial"}, {"rewarded", "rewardedVideo"}, {"banner", "banner"}};
+  std::map<std::string, std::string> types = {{"interstitial", "interstitial"},
+                                               {"video", "interstitial"},
+                                               {"rewarded", "rewardedVideo"},
+                                               {"banner", "banner"}};
   std::string loaded = "loaded", nofill = "noads", opened = "opened", closed = "closed";
   std::string interstitial_error;  // empty: a failed show says nothing
   std::string rewarded_start = "show_video_started", reward = "show_video_finished";
@@ -69,6 +73,9 @@ struct Dialect {
   std::map<std::string, SimFunction> functions;
   // True when the id is of the shape the network issues.
   std::function<bool(const std::string& type, const json& id)> id_ok;
+  // The position of the init argument listing every placement the run may load; a load of
+  // another placement fails. -1: no such list.
+  int init_placements = -1;
 };
 
 // The dialects of the simulated modules.
@@ -89,12 +96,17 @@ class Script {
 };
 
 Script& script(const std::string& module);
-// The simulator's state: initialized, init_args, debug, slots {"<type>/<placement>": state},
+// The simulator's state: initialized, init_args, debug (the first argument of SetDebugMode),
+// debug_args (all of them), settings {function: value}, slots {"<type>/<placement>": state},
 // banner {shown, y_align}.
 json state(const std::string& module);
 
 // Registers every simulated module with the plugin bridge of the running engine.
 void register_plugins();
+// Registers a variant of a module's dialect in its place (tests: a plugin lacking calls).
+void register_variant(const Dialect& d);
+// A module's dialect row.
+const Dialect& dialect(const std::string& module);
 // Reads "sim_ad_networks.json" of the documents folder (debug builds): per module, per type a
 // list of outcome words, and "delay_ms".
 void load_script_file();
@@ -102,7 +114,7 @@ void load_script_file();
 // What the overlay needs to show and to answer.
 struct ShowRequest {
   std::string provider;
-  std::string kind;  // "interstitial", "rewarded"
+  std::string kind;  // "interstitial", "video" (skippable), "rewarded"
   std::string placement;
   bool interactive = true;  // wait for the person's buttons
   std::function<void()> on_close;  // X (interstitial) or X after the reward

@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* kLayer = "sim_native_ads";
 constexpr int kRewardSeconds = 5;
+constexpr int kSkipSeconds = 3;
 
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -78,10 +79,14 @@ void show_card(const ShowRequest& r) {
     return tx;
   };
   const bool rewarded = r.kind == "rewarded";
+  const bool video = r.kind == "video";
   text(upper(r.provider), -45, 24);
-  text(rewarded ? "REWARDED VIDEO" : "SIMULATED INTERSTITIAL", -10, 14);
+  text(rewarded ? "REWARDED VIDEO" : video ? "SIMULATED VIDEO" : "SIMULATED INTERSTITIAL", -10, 14);
   text(r.placement, 20, 10);
-  auto status = text(rewarded ? "Reward in " + std::to_string(kRewardSeconds) : "", 50, 12);
+  auto status = text(rewarded ? "Reward in " + std::to_string(kRewardSeconds)
+                     : video  ? "Skip in " + std::to_string(kSkipSeconds)
+                              : "",
+                     50, 12);
   // The close control, top right inside the safe area.
   auto done = std::make_shared<bool>(!rewarded);
   auto on_close = r.on_close, on_abort = r.on_abort;
@@ -128,6 +133,18 @@ void show_card(const ShowRequest& r) {
           }
         },
         kRewardSeconds);
+  }
+  if (video) {
+    // A skippable video: the countdown only tells when skipping is offered; X always closes.
+    auto left = std::make_shared<int>(kSkipSeconds);
+    engine::Handle<engine::Text> st = status;
+    ov().countdown = engine::engine().timers().schedule(
+        1000,
+        [left, st](engine::TimerEvent&) {
+          --*left;
+          if (auto s = st.get()) s->set_text(*left > 0 ? "Skip in " + std::to_string(*left) : "Skip");
+        },
+        kSkipSeconds);
   }
   if (!r.interactive) return;
 }

@@ -1,0 +1,113 @@
+// The Unity Ads network: skippable videos for the interstitial unit and rewarded videos, each
+// naming the hook's placement (`sid`). Started only with the app id (`pid`); the plugin carries a
+// second debug flag that only the developer panel turns on.
+#include "lib_ads/lib_ads_network.h"
+#include "lib_ads/lib_ads_utils.h"
+#include "runtime/globals.h"
+
+namespace lib_ads {
+
+namespace {
+
+json placement(const json& hook) { return arg_of(hook, "sid"); }
+
+class UnityAdsAdapter : public NetworkAdapter {
+ public:
+  using NetworkAdapter::NetworkAdapter;
+
+  void init(const json& init_params) override {
+    debug("init");
+    if (initialized.value_or(false) || !has_ids(Ids::pid, init_params)) return;
+    log("init");
+    initialized = true;
+    if (!plugin_) return;
+    auto& u = lib_ads_utils();
+    plugin_.call("init", json::array({init_params["pid"], runtime::setting("ads_test_mode", false),
+                                      u.gdpr_consent, u.gdpr_request}));
+    listen();
+  }
+
+  bool api_debug = false;
+};
+
+}  // namespace
+
+NetworkDef unityads_def() {
+  NetworkDef d;
+  d.provider = "unityads";
+  d.tag = "UNITYADS";
+  d.event_name = "UnityAdsEvent";
+  d.ios_module = d.android_module = "plugin.mivoka.lib_ads.unityads";
+  d.debug_mode = DebugMode::with_false;  // the API-debug flag starts off
+
+  auto& rows = d.rows;
+  find_row(rows, "interstitial", "opened")->status = "displayed";
+  find_row(rows, "interstitial", "closed")->status = "finished";
+  find_row(rows, "interstitial", "noads")->pass_info = false;
+  remove_row(rows, "interstitial", "clicked");
+  remove_row(rows, "rewardedVideo", "clicked");
+  remove_row(rows, "rewardedVideo", "show_video_error");
+  for (auto& r : rows) r.set_preloaded.reset();
+  for (const char* s : {"loaded", "noads", "clicked"}) remove_row(rows, "banner", s);
+
+  // Every operation logs first, then needs the plugin and the placement.
+  d.ops["load_video"] = {Ids::sid, "interstitial_load", "load_skippable_video", placement,
+                         false, "", nullptr, true};
+  d.ops["show_video"] = {Ids::sid, "interstitial_show", "show_skippable_video", placement,
+                         false, "is_skippable_video_loaded", placement, true};
+  d.ops["load_rewarded_video"] = {Ids::sid, "rewarded_load", "load_video", placement,
+                                  false, "", nullptr, true};
+  d.ops["show_rewarded_video"] = {Ids::sid, "rewarded_show", "show_video", placement,
+                                  false, "", nullptr, true};
+  d.ready_ids = Ids::sid;
+  d.ready_args = placement;
+  d.system_event = false;
+
+  auto op = [](const char* name, const char* set) {
+    return [name, set](NetworkAdapter& a, const json& params) {
+      a.run(name, params.is_object() ? params.value(set, json::object()) : json::object());
+    };
+  };
+  PanelRow api;
+  api.label = "Enable API debug";
+  api.on_label = "Disable API debug";
+  api.toggle = [](NetworkAdapter& a, bool on) {
+    static_cast<UnityAdsAdapter&>(a).api_debug = on;
+    a.debug(std::string("set API debug (wont work if global debug is off): ") +
+            (on ? "true" : "false"));
+    a.plugin().call("SetDebugMode", json::array({runtime::setting_true("debug"), on}));
+  };
+  d.panel = {
+      {"Init",
+       [](NetworkAdapter& a, const json& params) {
+         a.init(params.is_object() ? params.value("video_params", json::object())
+                                   : json::object());
+       }},
+      {"Load video", op("load_video", "video_params")},
+      {"Show video", op("show_video", "video_params")},
+      {"is Video Ready",
+       [](NetworkAdapter& a, const json& params) {
+         const json hook = params.is_object() ? params.value("video_params", json::object())
+                                              : json::object();
+         const json r = a.plugin() ? a.plugin().call("is_skippable_video_loaded", placement(hook))
+                                   : json(false);
+         a.debug(std::string("video ready: ") + (r.is_boolean() && r.get<bool>() ? "true" : "false"));
+       }},
+      {"", nullptr},
+      {"Load Rewarded", op("load_rewarded_video", "rewarded_video_params")},
+      {"Show Rewarded", op("show_rewarded_video", "rewarded_video_params")},
+      {"is Rewarded Ready",
+       [](NetworkAdapter& a, const json& params) {
+         a.is_rewarded_video_ready(params.value("rewarded_video_params", json::object()));
+       }},
+      {"", nullptr},
+      api,
+  };
+  return d;
+}
+
+NetworkAdapterPtr unityads_adapter(NetworkDef def) {
+  return std::make_shared<UnityAdsAdapter>(std::move(def));
+}
+
+}  // namespace lib_ads
