@@ -318,6 +318,7 @@ Overlay& overlay() { return sims().overlay; }
 void register_plugins() {
   for (const Dialect& d : dialects())
     engine::plugins::register_plugin(d.module, [&d] { return make_plugin(d); });
+  register_appodeal();
 }
 
 void register_variant(const Dialect& d) {
