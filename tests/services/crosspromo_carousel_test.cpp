@@ -227,6 +227,21 @@ TEST(CrosspromoCarousel, FewPages) {
     EXPECT_DOUBLE_EQ(env.page_x(car, 1), 0);
   }
   {
+    SCOPED_TRACE("five pages: only the middle page and its neighbours draw, wrapping");
+    CarouselEnv env;
+    json entries = json::array();
+    for (const char* app : {"bakery", "farm", "pizza", "vet", "toys"})
+      entries.push_back(env.entry(app, static_cast<double>(entries.size() + 1), 5));
+    xp::state().loaded_feed = {{"assets_data", entries}};
+    auto car = xp::new_crosspromo("com.mivoka.bakery");
+    env.advance(300);
+    std::vector<bool> shown;
+    for (int i = 1; i <= 5; ++i) shown.push_back(car->page(i)->is_visible());
+    EXPECT_EQ(shown, (std::vector<bool>{true, true, false, false, true}));
+    EXPECT_DOUBLE_EQ(env.page_x(car, 5), -480);
+    xp::destroy();
+  }
+  {
     SCOPED_TRACE("an unknown sku opens at page 1");
     CarouselEnv env;
     auto car = xp::new_crosspromo("com.mivoka.nothere");
