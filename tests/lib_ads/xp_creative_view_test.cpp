@@ -15,12 +15,16 @@
 #include "engine/render/capture.h"
 #include "engine/render/renderer.h"
 #include "engine/render/stage_renderer.h"
+#include "engine/net/net.h"
 #include "lib_ads/lib_ads_host.h"
+#include "lib_ads/lib_ads_mivoka.h"
+#include "lib_ads/xp_interstitial.h"
 #include "lib_ads/xp_creative_view.h"
 #include "lib_ads/xp_rating_widget.h"
 #include "runtime/globals.h"
 #include "runtime/settings.h"
 #include "shell/parental_gate.h"
+#include "support/http_fixture.h"
 #include "support/test_env.h"
 
 namespace {
@@ -629,4 +633,71 @@ TEST(XpCreativeView, SampleCreativePictures) {
     EXPECT_TRUE(v->fallback_close);
     env.screenshot("xp_empty_layout_fallback_close.png");
   }
+}
+
+// The sample creative as the house server serves it (the fixture folder's files), loaded by the
+// loader into an empty cache, shown with the view and closed by its X, then by its PLAY button.
+TEST(XpCreativeView, SampleCreativeThroughTheLoader) {
+  XpEnv env(570, 320);
+  std::filesystem::remove_all(env.docs / "xpcache");
+  testenv::HttpFixture server;
+  auto read = [](const std::string& name) {
+    std::ifstream in(kFixtures / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string creative = read("creative_ok.json");
+  for (size_t at; (at = creative.find("{{HOST}}")) != std::string::npos;) creative.replace(at, 8, server.host());
+  server.route("/mivoka_xp.php", [&](const testenv::HttpHit& h) {
+    testenv::HttpReply r{.status = 200, .body = creative, .content_type = "application/json"};
+    if (h.query.count("cn")) r.body = R"({"success":true})";
+    if (h.query.count("tpl"))
+      r.body = json{{"success", true}, {"template", fixture(h.query.at("tpl"))}}.dump();
+    return r;
+  });
+  for (auto& f : std::filesystem::directory_iterator(kFixtures))
+    if (f.path().extension() == ".png")
+      server.route("/house_ads/" + f.path().filename().string(),
+                   testenv::HttpReply{.status = 200, .body = read(f.path().filename()), .content_type = "image/png"});
+  auto& cfg = runtime::globals().mivoka_settings;
+  cfg["network_mode"] = "http://";
+  cfg["xp_server_host"] = server.host();
+  std::vector<std::string> statuses;
+  engine::engine().events().add("MivokaAdsEvent", [&](const json& e) {
+    statuses.push_back(e.value("status", ""));
+    return false;
+  });
+  auto values = lib_ads::xp_module_values();
+  values.suffix = "";
+  auto loader = lib_ads::new_xp_interstitial("app1", values);
+  auto load_and_show = [&] {
+    statuses.clear();
+    loader->load_creative(json());
+    testenv::pump_until([&] { return !statuses.empty(); });
+    ASSERT_EQ(statuses, std::vector<std::string>{"loaded"});
+    loader->show_creative();
+    ASSERT_EQ(statuses.back(), "displayed");
+  };
+
+  load_and_show();
+  auto v = std::dynamic_pointer_cast<XpCreativeView>(loader->view);
+  ASSERT_TRUE(v);
+  EXPECT_FALSE(v->fallback_close);
+  for (const char* i : {"1", "2", "3", "6", "7"})
+    EXPECT_EQ(v->item(i)->kind(), engine::DisplayKind::Image) << i;
+  env.h.advance(600);
+  env.screenshot("xp_loader_sample.png");
+  env.tap(*v->item("7"));
+  EXPECT_EQ(statuses.back(), "closed");
+  EXPECT_TRUE(v->is_destroyed());
+  EXPECT_FALSE(runtime::globals().KEY_EVENT_BLOCKED);
+
+  // The images are cached now; PLAY (gate off) opens the store page: "clicked", then "closed".
+  load_and_show();
+  v = std::dynamic_pointer_cast<XpCreativeView>(loader->view);
+  ASSERT_TRUE(v);
+  statuses.clear();
+  env.tap(*v->item("6"));
+  EXPECT_EQ(statuses, (std::vector<std::string>{"clicked", "closed"}));
+  EXPECT_EQ(engine::device::opened_urls(), std::vector<std::string>{"https://play.example/cakeparty"});
+  testenv::pump_until([] { return engine::net::running_count() == 0; });
 }
