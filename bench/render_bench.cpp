@@ -2,6 +2,7 @@
 // containers, drawn headless on the software GL renderer.
 //   BM_SubmitFrame      CPU time to walk the tree, build the batches and hand them to GL.
 //   BM_FrameFinished    the same plus glFinish: the software renderer's whole time (wall clock).
+//   BM_FloorSubmit      the floor's frame alone (no glFinish), for instruction counts.
 //   BM_Floor            the project's frame and the raw floor's (bench/render_floor) in turns,
 //                       each frame finished; reports both CPU figures per frame and their ratio.
 // All report draw calls per frame. "/interleaved" orders the images so that no two neighbours
@@ -138,5 +139,20 @@ void BM_Floor(benchmark::State& state) {
   state.counters["floor_draws"] = floor->draw_calls();
 }
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The floor's frame alone, as BM_SubmitFrame is the project's: the pair to count instructions of
+// (valgrind --tool=callgrind) when timers are too noisy.
+void BM_FloorSubmit(benchmark::State& state) {
+  Scene& s = scene(false);
+  if (!s.window) return state.SkipWithError("no GL ES context");
+  draw_frame(s);
+  auto floor = renderfloor::RenderFloor::bake(*s.renderer);
+  if (!floor) return state.SkipWithError("the scene does not fit one atlas page");
+  floor->draw_frame();
+  for (auto _ : state) floor->draw_frame();
+  glFinish();
+  state.counters["draw_calls"] = floor->draw_calls();
+}
+BENCHMARK(BM_FloorSubmit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -206,6 +206,15 @@ class DisplayObject : public PropertyTarget, public std::enable_shared_from_this
   // Places the object after a physics step without counting as a code move.
   void set_pose_from_physics(double x, double y, double rotation);
 
+  // ---- the renderer's own per-object state (opaque here) ----
+  // Which renderer (by its serial number) keeps an entry for this object, and the entry: a
+  // renderer finds its entry here without a lookup, and clears the slot when it drops it.
+  struct RenderSlot {
+    uint64_t renderer = 0;
+    void* entry = nullptr;
+  };
+  RenderSlot& render_slot() const { return render_slot_; }
+
   // ---- touch ----
   // Adds a touch listener; listeners of one object run newest first until one consumes.
   ListenerId add_touch_listener(TouchFn fn);
@@ -253,6 +262,7 @@ class DisplayObject : public PropertyTarget, public std::enable_shared_from_this
   FillEffect effect_;
   CornerOffsets corners_;
   uint64_t revision_ = 1, moved_revision_ = 0;
+  mutable RenderSlot render_slot_;
   struct TouchEntry {
     uint64_t id;
     TouchFn fn;

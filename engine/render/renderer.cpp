@@ -178,6 +178,7 @@ Renderer::~Renderer() {
   gradients_.clear();
   pass_targets_.clear();
   programs_.clear();
+  plain_programs_[0] = plain_programs_[1] = nullptr;
   textures_ = TextureCache();
   white_.reset();
   if (vbo_) glDeleteBuffers(1, &vbo_);
@@ -187,6 +188,7 @@ Renderer::~Renderer() {
 }
 
 Renderer::Program* Renderer::program(const EffectDef* effect, size_t pass, bool masked) {
+  if (!effect && plain_programs_[masked]) return plain_programs_[masked];
   std::string key = (effect ? effect->full_name() + "#" + std::to_string(pass) + "@" +
                                   std::to_string(effects().version())
                             : std::string("plain")) +
@@ -257,6 +259,7 @@ Renderer::Program* Renderer::program(const EffectDef* effect, size_t pass, bool 
   }
   Program* out = prog.get();
   programs_[key] = std::move(prog);
+  if (!effect) plain_programs_[masked] = out;
   return out;
 }
 
@@ -345,26 +348,33 @@ void Renderer::flush() {
   size_t n = pending_count_;
   pending_count_ = 0;
   if (n == 0) return;
-  stream_.clear();
-  stream_idx_.clear();
-  stream_mask_.clear();
-  for (size_t i = 0; i < n; ++i) {
-    const Pending& d = pending_[i];
-    stream_.insert(stream_.end(), d.verts.begin(), d.verts.end());
-    stream_idx_.insert(stream_idx_.end(), d.idx.begin(), d.idx.end());
-    stream_mask_.insert(stream_mask_.end(), d.mask_uv.begin(), d.mask_uv.end());
+  // A single batch (the usual case between clips) is its own stream: nothing is copied.
+  const std::vector<Vertex>* verts = &pending_[0].verts;
+  const std::vector<uint16_t>* idx = &pending_[0].idx;
+  const std::vector<Pt>* mask_uv = &pending_[0].mask_uv;
+  if (n > 1) {
+    stream_.clear();
+    stream_idx_.clear();
+    stream_mask_.clear();
+    for (size_t i = 0; i < n; ++i) {
+      const Pending& d = pending_[i];
+      stream_.insert(stream_.end(), d.verts.begin(), d.verts.end());
+      stream_idx_.insert(stream_idx_.end(), d.idx.begin(), d.idx.end());
+      stream_mask_.insert(stream_mask_.end(), d.mask_uv.begin(), d.mask_uv.end());
+    }
+    verts = &stream_, idx = &stream_idx_, mask_uv = &stream_mask_;
   }
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_.size() * sizeof(Vertex)),
-               stream_.data(), GL_STREAM_DRAW);
-  if (!stream_mask_.empty()) {
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts->size() * sizeof(Vertex)),
+               verts->data(), GL_STREAM_DRAW);
+  if (!mask_uv->empty()) {
     glBindBuffer(GL_ARRAY_BUFFER, mask_vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_mask_.size() * sizeof(Pt)),
-                 stream_mask_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mask_uv->size() * sizeof(Pt)),
+                 mask_uv->data(), GL_STREAM_DRAW);
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(stream_idx_.size() * sizeof(uint16_t)),
-               stream_idx_.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx->size() * sizeof(uint16_t)),
+               idx->data(), GL_STREAM_DRAW);
   glEnableVertexAttribArray(0);
   glEnableVertexAttribArray(1);
   glEnableVertexAttribArray(2);
@@ -508,63 +518,74 @@ void Renderer::draw(const Paint& paint, const Vertex* v, size_t nv, const uint32
       return;
     }
   }
-  // Images packed in one atlas page are one texture to GL; a plain colour is the white texel of
-  // the page being drawn (or of the first page), so shapes batch with images and texts.
-  const Texture* tex = paint.texture;
-  bool plain = !tex && !def;
-  if (plain) {
-    const Texture* last = pending_count_ ? pending_[pending_count_ - 1].batch.texture : nullptr;
-    tex = last && last->white_u >= 0 ? last : textures_.first_page();
-  }
-  if (!tex) tex = white_.get();
-  if (tex->page) tex = tex->page.get();
-  GLenum wrap = paint.repeat ? static_cast<GLenum>(GL_REPEAT) : static_cast<GLenum>(GL_CLAMP_TO_EDGE);
-  const Mask* mask = cur_.masks.empty() ? nullptr : &cur_.masks.back();
   std::map<std::string, std::vector<float>> values;
   if (def) values = effects().values(*def, paint.params);
-  auto same = [&](const Batch& b) {
-    return tex == b.texture && wrap == b.wrap && paint.blend == b.blend && def == b.effect &&
-           b.pass == 0 && b.mask == (mask ? mask->texture.get() : nullptr) &&
-           (!def || values == b.values);
-  };
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   for (size_t i = 0; i < nv; ++i) {
     x0 = std::min(x0, v[i].x), x1 = std::max(x1, v[i].x);
     y0 = std::min(y0, v[i].y), y1 = std::max(y1, v[i].y);
   }
+  GLenum wrap = paint.repeat ? static_cast<GLenum>(GL_REPEAT) : static_cast<GLenum>(GL_CLAMP_TO_EDGE);
+  Pending& to = batch_for(paint.texture, wrap, paint.blend, def, def ? &values : nullptr, x0, y0,
+                          x1, y1, nv);
+  size_t first = to.verts.size();
+  append(to, v, nv, idx, ni);
+  finish_append(to, first, !paint.texture && !def);
+}
+
+Renderer::Pending& Renderer::batch_for(const Texture* tex, GLenum wrap, BlendMode blend,
+                                       const EffectDef* def,
+                                       std::map<std::string, std::vector<float>>* values,
+                                       float x0, float y0, float x1, float y1, size_t nv) {
+  // Images packed in one atlas page are one texture to GL; a plain colour is the white texel of
+  // the page being drawn (or of the first page), so shapes batch with images and texts.
+  if (!tex && !def) {
+    const Texture* last = pending_count_ ? pending_[pending_count_ - 1].batch.texture : nullptr;
+    tex = last && last->white_u >= 0 ? last : textures_.first_page();
+  }
+  if (!tex) tex = white_.get();
+  if (tex->page) tex = tex->page.get();
+  const Mask* mask = cur_.masks.empty() ? nullptr : &cur_.masks.back();
+  const Texture* mask_tex = mask ? mask->texture.get() : nullptr;
   // The oldest batch of the same state that nothing drawn since overlaps (a few back at most):
   // the oldest, so that what comes next of other states still finds its own batch before it.
   Pending* to = nullptr;
   for (size_t k = 0; k < pending_count_ && k < 8; ++k) {
     Pending& p = pending_[pending_count_ - 1 - k];
-    if (same(p.batch) && p.verts.size() + nv <= 65535) to = &p;
+    const Batch& b = p.batch;
+    if (tex == b.texture && wrap == b.wrap && blend == b.blend && def == b.effect && b.pass == 0 &&
+        b.mask == mask_tex && (!def || *values == b.values) && p.verts.size() + nv <= 65535)
+      to = &p;
     if (p.x0 < x1 && x0 < p.x1 && p.y0 < y1 && y0 < p.y1) break;
   }
   if (!to) {
     Batch b;
     b.texture = tex;
     b.wrap = wrap;
-    b.blend = paint.blend;
+    b.blend = blend;
     b.effect = def;
-    b.values = std::move(values);
+    if (values) b.values = std::move(*values);
     if (mask) {
       b.mask_hold = mask->texture;
-      b.mask = mask->texture.get();
+      b.mask = mask_tex;
     }
     to = &open_pending(std::move(b));
   }
-  size_t first = to->verts.size();
-  append(*to, v, nv, idx, ni);
   to->x0 = std::min(to->x0, x0), to->x1 = std::max(to->x1, x1);
   to->y0 = std::min(to->y0, y0), to->y1 = std::max(to->y1, y1);
+  return *to;
+}
+
+void Renderer::finish_append(Pending& to, size_t first, bool plain) {
+  const Texture* tex = to.batch.texture;
   if (plain && tex->white_u >= 0)
-    for (size_t i = first; i < to->verts.size(); ++i)
-      to->verts[i].u = tex->white_u, to->verts[i].v = tex->white_v;
-  if (mask) {
-    const Affine& m = mask->to_uv;
-    for (size_t i = first; i < to->verts.size(); ++i) {
-      const Vertex& q = to->verts[i];
-      to->mask_uv.push_back(m.apply(q.x, q.y));
+    for (size_t i = first; i < to.verts.size(); ++i)
+      to.verts[i].u = tex->white_u, to.verts[i].v = tex->white_v;
+  if (to.batch.mask) {
+    const Affine& m = cur_.masks.back().to_uv;
+    for (size_t i = first; i < to.verts.size(); ++i) {
+      const Vertex& q = to.verts[i];
+      to.mask_uv.push_back(m.apply(q.x, q.y));
     }
   }
 }
@@ -582,6 +603,7 @@ void Renderer::append(Pending& to, const Vertex* v, size_t nv, const uint32_t* i
 }
 
 void Renderer::draw_quad(const Paint& p, const Pt c[4], const Pt uv[4], Color col) {
+  if (p.effect.empty() && !p.repeat) return draw_quad(p.texture, p.blend, c, uv, col);
   Vertex v[4];
   for (int i = 0; i < 4; ++i) {
     v[i].x = c[i].x;
@@ -592,6 +614,28 @@ void Renderer::draw_quad(const Paint& p, const Pt c[4], const Pt uv[4], Color co
   }
   const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
   draw(p, v, 4, idx, 6);
+}
+
+void Renderer::draw_quad(const Texture* texture, BlendMode blend, const Pt c[4], const Pt uv[4],
+                         Color col) {
+  float x0 = std::min(std::min(c[0].x, c[1].x), std::min(c[2].x, c[3].x));
+  float x1 = std::max(std::max(c[0].x, c[1].x), std::max(c[2].x, c[3].x));
+  float y0 = std::min(std::min(c[0].y, c[1].y), std::min(c[2].y, c[3].y));
+  float y1 = std::max(std::max(c[0].y, c[1].y), std::max(c[2].y, c[3].y));
+  Pending& to = batch_for(texture, GL_CLAMP_TO_EDGE, blend, nullptr, nullptr, x0, y0, x1, y1, 4);
+  // The four vertices and two triangles go straight into the batch.
+  size_t first = to.verts.size();
+  float pr = col.r * col.a, pg = col.g * col.a, pb = col.b * col.a;
+  const Vertex v[4] = {{c[0].x, c[0].y, uv[0].x, uv[0].y, pr, pg, pb, col.a},
+                       {c[1].x, c[1].y, uv[1].x, uv[1].y, pr, pg, pb, col.a},
+                       {c[2].x, c[2].y, uv[2].x, uv[2].y, pr, pg, pb, col.a},
+                       {c[3].x, c[3].y, uv[3].x, uv[3].y, pr, pg, pb, col.a}};
+  to.verts.insert(to.verts.end(), v, v + 4);
+  auto base = static_cast<uint16_t>(first);
+  const uint16_t ix[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
+                          base, uint16_t(base + 2), uint16_t(base + 3)};
+  to.idx.insert(to.idx.end(), ix, ix + 6);
+  if (!texture || to.batch.mask) finish_append(to, first, !texture);
 }
 
 void Renderer::fb_point(Pt c, float& fx, float& fy) const {
@@ -692,8 +736,8 @@ std::unique_ptr<RenderTarget> Renderer::make_target(int w, int h) {
   t->context = context_;
   t->width = w;
   t->height = h;
-  t->texture = make_texture(w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4, 0).data(),
-                            true, "target");
+  // Every use clears it first (push_target) or covers it whole (effect passes).
+  t->texture = make_blank_texture(w, h, "target");
   glGenFramebuffers(1, &t->fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->texture->id, 0);

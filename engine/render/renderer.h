@@ -112,6 +112,9 @@ class Renderer {
   void draw(const Paint& p, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni);
   // Draws a quad given by its corners (top-left, top-right, bottom-right, bottom-left).
   void draw_quad(const Paint& p, const Pt corners[4], const Pt uv[4], Color c);
+  // The same for the commonest paint: a texture (nullptr: plain colour), clamped, no effect.
+  void draw_quad(const Texture* texture, BlendMode blend, const Pt corners[4], const Pt uv[4],
+                 Color c);
 
   // Limits drawing to a quad in content units (scissor when it is axis-aligned on screen,
   // stencil otherwise) until the matching pop_clip. Clips nest.
@@ -230,7 +233,16 @@ class Renderer {
   uint64_t frame_ = 0;
   FrameStats stats_, last_stats_;
 
+  Program* plain_programs_[2] = {nullptr, nullptr};  // unmasked, masked
   Program* program(const EffectDef* effect, size_t pass, bool masked);
+  // The batch a draw of this state joins (an earlier one when nothing drawn since overlaps
+  // the box x0..x1, y0..y1, else a new one); tex is what the caller asked for (nullptr: plain).
+  Pending& batch_for(const Texture* tex, GLenum wrap, BlendMode blend, const EffectDef* def,
+                     std::map<std::string, std::vector<float>>* values, float x0, float y0,
+                     float x1, float y1, size_t nv);
+  // Gives the vertices appended from first the page's white texel (plain colours) and their
+  // places on the mask in force.
+  void finish_append(Pending& to, size_t first, bool plain);
   // Hands every pending batch to GL (before a state change and at the end of the frame).
   void flush();
   Pending& open_pending(Batch b);

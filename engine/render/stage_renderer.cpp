@@ -1,6 +1,7 @@
 #include "engine/render/stage_renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 
@@ -132,7 +133,12 @@ struct StageRenderer::Entry {
   double snapshot_scale = 0;
 };
 
-StageRenderer::StageRenderer(Renderer& r) : r_(r) {}
+namespace {
+std::atomic<uint64_t> g_next_stage_renderer{1};
+}  // namespace
+
+StageRenderer::StageRenderer(Renderer& r) : r_(r), serial_(g_next_stage_renderer++) {}
+// Serial numbers are never reused: slots naming this renderer stay unmatched after it.
 StageRenderer::~StageRenderer() = default;
 
 Viewport StageRenderer::viewport_of(const Screen& s) {
@@ -146,6 +152,9 @@ Viewport StageRenderer::viewport_of(const Screen& s) {
 }
 
 StageRenderer::Entry& StageRenderer::entry(const DisplayObject& obj) {
+  // The object's slot names this renderer's entry while both live (see prune).
+  DisplayObject::RenderSlot& rs = obj.render_slot();
+  if (rs.renderer == serial_) return *static_cast<Entry*>(rs.entry);
   auto& slot = cache_[&obj];
   // While the entry's owner lives, no other object can stand at its address.
   if (!slot || slot->owner.expired()) {
@@ -153,13 +162,18 @@ StageRenderer::Entry& StageRenderer::entry(const DisplayObject& obj) {
     slot = std::make_unique<Entry>();
     slot->owner = obj.weak_from_this();
   }
+  // An object that no shared_ptr holds cannot be told apart from a later one at its address
+  // (its owner is never set): it is looked up every time.
+  if (!slot->owner.expired()) rs = {serial_, slot.get()};
   return *slot;
 }
 
 void StageRenderer::prune() {
-  std::erase_if(cache_, [](auto& kv) {
+  std::erase_if(cache_, [this](auto& kv) {
     auto o = kv.second->owner.lock();
-    return !o || o->is_removed();
+    if (o && !o->is_removed()) return false;
+    if (o && o->render_slot().renderer == serial_) o->render_slot() = {};
+    return true;
   });
 }
 
@@ -210,9 +224,9 @@ void StageRenderer::draw(const DisplayObject& obj, const DAffine& parent, float 
     case DisplayKind::Image: {
       const auto& img = static_cast<const Image&>(obj);
       Entry& e = entry(obj);
-      TexturePtr t = image_texture(e, img.file(), img.width(), img.height(),
-                                   !obj.fill_effect().active());
-      if (t) draw_image_like(obj, t.get(), world, alpha, 0, 0, 1, 1);
+      const Texture* t = image_texture(e, img.file(), img.width(), img.height(),
+                                       !obj.fill_effect().active());
+      if (t) draw_image_like(obj, t, world, alpha, 0, 0, 1, 1);
       break;
     }
     case DisplayKind::Sprite: {
@@ -222,16 +236,16 @@ void StageRenderer::draw(const DisplayObject& obj, const DAffine& parent, float 
       if (f < 0 || f >= sheet.count()) break;
       const SheetFrame& fr = sheet.frame_list()[f];
       Entry& e = entry(obj);
-      TexturePtr t = image_texture(e, sheet.file(), sheet.sheet_width(), sheet.sheet_height(),
-                                   !obj.fill_effect().active());
+      const Texture* t = image_texture(e, sheet.file(), sheet.sheet_width(),
+                                       sheet.sheet_height(), !obj.fill_effect().active());
       if (!t) break;
       if (t->placeholder) {
-        draw_image_like(obj, t.get(), world, alpha, 0, 0, 1, 1);
+        draw_image_like(obj, t, world, alpha, 0, 0, 1, 1);
         break;
       }
       double sw = sheet.sheet_width() > 0 ? sheet.sheet_width() : t->content_width();
       double sh = sheet.sheet_height() > 0 ? sheet.sheet_height() : t->content_height();
-      draw_image_like(obj, t.get(), world, alpha, fr.x / sw, fr.y / sh, (fr.x + fr.w) / sw,
+      draw_image_like(obj, t, world, alpha, fr.x / sw, fr.y / sh, (fr.x + fr.w) / sw,
                       (fr.y + fr.h) / sh);
       break;
     }
@@ -263,17 +277,17 @@ void StageRenderer::draw_children(const Group& g, const DAffine& world, float al
     if (child) draw(*child, inner, alpha);
 }
 
-TexturePtr StageRenderer::image_texture(Entry& e, const std::string& file, double w, double h,
-                                       bool packed) {
+const Texture* StageRenderer::image_texture(Entry& e, const std::string& file, double w,
+                                           double h, bool packed) {
   double scale = r_.viewport().scale;
   bool hd = scale >= kHdScale;
   // A missing file is looked up once for the object, not every frame, until the folders change.
   uint64_t folders = files::folders_revision();
   bool same = e.texture_folders != 0 && e.texture_file == file && e.texture_hd == hd &&
               e.texture_packed == packed;
-  if (same && e.texture && !e.texture->placeholder) return e.texture;
+  if (same && e.texture && !e.texture->placeholder) return e.texture.get();
   if (same && e.texture_folders == folders && e.texture_w == w && e.texture_h == h)
-    return e.texture;  // the placeholder, or nothing for a missing file of no size
+    return e.texture.get();  // the placeholder, or nothing for a missing file of no size
   TexturePtr t = r_.textures().image(file, scale, packed);
   if (!t && w > 0 && h > 0) t = r_.textures().placeholder(file, w, h, scale, packed);
   e.texture = t;
@@ -283,7 +297,7 @@ TexturePtr StageRenderer::image_texture(Entry& e, const std::string& file, doubl
   e.texture_w = w;
   e.texture_h = h;
   e.texture_folders = folders;
-  return t;
+  return e.texture.get();
 }
 
 void StageRenderer::draw_image_like(const DisplayObject& obj, const Texture* tex,
@@ -296,13 +310,26 @@ void StageRenderer::draw_image_like(const DisplayObject& obj, const Texture* tex
   Pt q[4];
   for (int i = 0; i < 4; ++i) q[i] = world_pt(world, c[i].x, c[i].y);
   // A packed image is a part of its atlas page.
-  auto mu = [tex](double u) { return float(tex->u0 + u * (tex->u1 - tex->u0)); };
-  auto mv = [tex](double v) { return float(tex->v0 + v * (tex->v1 - tex->v0)); };
-  Pt uv[4] = {{mu(u0), mv(v0)}, {mu(u1), mv(v0)}, {mu(u1), mv(v1)}, {mu(u0), mv(v1)}};
-  Paint p = base_paint(obj);
-  p.texture = tex;
+  Pt uv[4];
+  if (u0 == 0 && v0 == 0 && u1 == 1 && v1 == 1) {
+    uv[0] = {tex->u0, tex->v0}, uv[1] = {tex->u1, tex->v0};
+    uv[2] = {tex->u1, tex->v1}, uv[3] = {tex->u0, tex->v1};
+  } else {
+    auto mu = [tex](double u) { return float(tex->u0 + u * (tex->u1 - tex->u0)); };
+    auto mv = [tex](double v) { return float(tex->v0 + v * (tex->v1 - tex->v0)); };
+    uv[0] = {mu(u0), mv(v0)}, uv[1] = {mu(u1), mv(v0)};
+    uv[2] = {mu(u1), mv(v1)}, uv[3] = {mu(u0), mv(v1)};
+  }
   const auto& fill = obj.fill();
   Color tint = fill.type == PaintType::Solid ? to_color(fill.color, alpha) : Color{1, 1, 1, alpha};
+  draw_textured_quad(obj, tex, q, uv, tint);
+}
+
+void StageRenderer::draw_textured_quad(const DisplayObject& obj, const Texture* tex, const Pt q[4],
+                                       const Pt uv[4], Color tint) {
+  if (!obj.fill_effect().active()) return r_.draw_quad(tex, to_blend(obj.blend_mode()), q, uv, tint);
+  Paint p = base_paint(obj);
+  p.texture = tex;
   r_.draw_quad(p, q, uv, tint);
 }
 
@@ -376,8 +403,7 @@ void StageRenderer::draw_shape(const DisplayObject& obj, const DAffine& world, f
         break;
       case PaintType::Image: {
         Entry& e = entry(obj);
-        hold = image_texture(e, fill.image, bw, bh);
-        p.texture = hold.get();
+        p.texture = image_texture(e, fill.image, bw, bh);
         p.repeat = fill.repeat;
         sx = fill.scale_x != 0 ? fill.scale_x : 1, sy = fill.scale_y != 0 ? fill.scale_y : 1;
         double a = -fill.rotation * M_PI / 180.0;
@@ -478,11 +504,9 @@ void StageRenderer::draw_text(const Text& t, const DAffine& world, float alpha) 
   Pt q[4] = {world_pt(world, x0, b.y_min), world_pt(world, x0 + w, b.y_min),
              world_pt(world, x0 + w, b.y_max), world_pt(world, x0, b.y_max)};
   Pt uv[4] = {{img->u0, img->v0}, {img->u1, img->v0}, {img->u1, img->v1}, {img->u0, img->v1}};
-  Paint p = base_paint(t);
-  p.texture = img->texture;
   const auto& fill = t.fill();
   Color tint = fill.type == PaintType::Solid ? to_color(fill.color, alpha) : Color{1, 1, 1, alpha};
-  r_.draw_quad(p, q, uv, tint);
+  draw_textured_quad(t, img->texture, q, uv, tint);
 }
 
 void StageRenderer::draw_snapshot(const Snapshot& s, const DAffine& world, float alpha) {

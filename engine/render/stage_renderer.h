@@ -46,6 +46,7 @@ class StageRenderer {
  private:
   struct Entry;
   Renderer& r_;
+  uint64_t serial_;  // this renderer's number in the objects' render slots
   std::unordered_map<const DisplayObject*, std::unique_ptr<Entry>> cache_;
   uint64_t frame_ = 0;
   std::vector<Pt> shape_outline_;
@@ -57,12 +58,16 @@ class StageRenderer {
   void draw_children(const Group& g, const engine::Affine& world, float alpha);
   void draw_image_like(const DisplayObject& obj, const Texture* tex, const engine::Affine& world,
                        float alpha, double u0, double v0, double u1, double v1);
+  // A quad of the object's texture: its blend mode and fill effect.
+  void draw_textured_quad(const DisplayObject& obj, const Texture* tex, const Pt q[4],
+                          const Pt uv[4], Color tint);
   void draw_shape(const DisplayObject& obj, const engine::Affine& world, float alpha);
   void draw_text(const Text& t, const engine::Affine& world, float alpha);
   void draw_snapshot(const Snapshot& s, const engine::Affine& world, float alpha);
   bool push_mask(const DisplayObject& obj, const engine::Affine& world);
-  TexturePtr image_texture(Entry& e, const std::string& file, double w, double h,
-                           bool packed = false);
+  // The entry's texture of file (a placeholder of w x h when it is missing), kept by the entry.
+  const Texture* image_texture(Entry& e, const std::string& file, double w, double h,
+                               bool packed = false);
   void prune();
 };
 

@@ -139,6 +139,16 @@ TextSize measure_text(std::string_view text, const TextStyle& style) {
     out.height = TTF_FontHeight(f);
     return out;
   }
+  if (style.wrap_width <= 0 && text.find_first_of("\r\n") == std::string_view::npos) {
+    // One line: its size is known without painting it.
+    std::string str(text);
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(f, str.c_str(), &w, &h) == 0 && w > 0) {
+      out.width = w;
+      out.height = h;
+      return out;
+    }
+  }
   SDL_Surface* s = render_text_surface(text, style, 1.0);
   if (!s) return out;
   out.width = s->w;

@@ -81,10 +81,10 @@ Texture::~Texture() {
   }
 }
 
-TexturePtr make_texture(int w, int h, const uint8_t* rgba, bool premultiplied, std::string key) {
-  if (w <= 0 || h <= 0 || !rgba) return nullptr;
+namespace {
+TexturePtr upload(int w, int h, const uint8_t* rgba, bool premultiplied, std::string key) {
   std::vector<uint8_t> px;
-  if (!premultiplied) {
+  if (rgba && !premultiplied) {
     px.assign(rgba, rgba + static_cast<size_t>(w) * h * 4);
     premultiply(px);
     rgba = px.data();
@@ -104,6 +104,17 @@ TexturePtr make_texture(int w, int h, const uint8_t* rgba, bool premultiplied, s
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   return t;
+}
+}  // namespace
+
+TexturePtr make_texture(int w, int h, const uint8_t* rgba, bool premultiplied, std::string key) {
+  if (w <= 0 || h <= 0 || !rgba) return nullptr;
+  return upload(w, h, rgba, premultiplied, std::move(key));
+}
+
+TexturePtr make_blank_texture(int w, int h, std::string key) {
+  if (w <= 0 || h <= 0) return nullptr;
+  return upload(w, h, nullptr, true, std::move(key));
 }
 
 TexturePtr texture_from_surface(SDL_Surface* s, std::string key) {
@@ -281,12 +292,14 @@ const Texture* TextureCache::first_page() {
 }
 
 TextureCache::Page* TextureCache::new_page() {
-  std::vector<uint8_t> clear(static_cast<size_t>(kPage) * kPage * 4, 0);
-  for (int y = 0; y < kWhite; ++y)
-    std::fill_n(&clear[static_cast<size_t>(y) * kPage * 4], kWhite * 4, uint8_t(255));
+  // Only what is packed (each part with its border) and the white block are ever sampled, so
+  // the rest of the page is left as the driver makes it: nothing is cleared or copied for it.
   Page p;
-  p.texture = make_texture(kPage, kPage, clear.data(), true, "image atlas");
+  p.texture = make_blank_texture(kPage, kPage, "image atlas");
   if (!p.texture) return nullptr;
+  const std::vector<uint8_t> white(kWhite * kWhite * 4, 255);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhite, kWhite, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
   p.texture->white_u = p.texture->white_v = 0.5f * kWhite / kPage;
   p.x = kWhite;
   p.shelf = kWhite;

@@ -57,6 +57,9 @@ size_t live_texture_bytes();
 
 // Uploads RGBA8 pixels (rows top first). Straight alpha is premultiplied on the way.
 TexturePtr make_texture(int w, int h, const uint8_t* rgba, bool premultiplied, std::string key);
+// A w x h texture whose pixels are undefined until they are drawn or written (render targets,
+// atlas pages: nothing of them is sampled before it is written).
+TexturePtr make_blank_texture(int w, int h, std::string key);
 // Uploads an SDL surface of any format.
 TexturePtr texture_from_surface(SDL_Surface* s, std::string key);
 // Decodes an image file into straight-alpha RGBA8 pixels; nothing when unreadable.

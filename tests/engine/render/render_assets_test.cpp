@@ -122,5 +122,23 @@ TEST_F(RenderAssets, TextIsMeasuredAsDrawnAndWrapsInItsWidth) {
   EXPECT_DOUBLE_EQ(measure_text("Hello", st).width, one.width);
 }
 
+// A one-line text is measured without being painted: the size must still be the painted one.
+TEST_F(RenderAssets, OneLineMeasureIsThePaintedSize) {
+  const char* texts[] = {"Hello", "Wg", " lead and trail ", "fi ffl AV To", "Größe ½ €", "1"};
+  for (const char* font : {"OpenSans-Bold", "FredokaOne-Regular", "native.systemFont"}) {
+    for (double size : {7.0, 12.0, 23.0}) {
+      TextStyle st{font, size, 0, TextAlign::Center};
+      for (const char* t : texts) {
+        auto m = measure_text(t, st);
+        SDL_Surface* s = render_text_surface(t, st, 1.0);
+        ASSERT_NE(s, nullptr) << font << " " << t;
+        EXPECT_EQ(m.width, s->w) << font << " " << size << " \"" << t << "\"";
+        EXPECT_EQ(m.height, s->h) << font << " " << size << " \"" << t << "\"";
+        SDL_FreeSurface(s);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rendertest
