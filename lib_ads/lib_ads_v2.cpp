@@ -8,6 +8,7 @@
 #include "engine/files/files.h"
 #include "lib_ads/lib_ads_config.h"
 #include "lib_ads/lib_ads_utils.h"
+#include "lib_ads/simulated_ads.h"
 #include "runtime/globals.h"
 
 namespace lib_ads {
@@ -104,6 +105,7 @@ LibAdsV2::LibAdsV2() {
   constants = settle_constants(config);
   endpoints = make_endpoints(config);
   simulated_ads_enabled = debug && truthy(key_of(config, "force_simulated_ads"));
+  if (simulated_ads_enabled) use_simulated_ads();
   test_mode = key_of(config, "ads_test_mode");
   if (const json& m = key_of(config, "ads_provider_mode"); m.is_string())
     provider_mode = m.get<std::string>();

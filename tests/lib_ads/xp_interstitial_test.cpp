@@ -10,6 +10,7 @@
 #include "engine/net/net.h"
 #include "lib_ads/lib_ads_mivoka.h"
 #include "lib_ads/xp_interstitial.h"
+#include "shell/popups/shell_env.h"
 #include "support/http_fixture.h"
 
 namespace {
@@ -456,6 +457,38 @@ TEST(XpLoader, ANewLoadCancelsTheRunningOne) {
             2u);
   l->destroy();
   EXPECT_FALSE(l->download_request);
+}
+
+// The sample creative of the fixture folder, through the loader and the real view.
+TEST(XpLoader, TheSampleCreativeShows) {
+  LoaderEnv env;
+  const fs::path dir = fs::path(MIVOKA_SOURCE_DIR) / "tests" / "fixtures" / "house_ads";
+  auto file = [&](const std::string& n) { return *engine::files::read_file(dir / n); };
+  std::string doc = file("creative_ok.json");
+  for (size_t at = doc.find("{{HOST}}"); at != std::string::npos; at = doc.find("{{HOST}}"))
+    doc.replace(at, 8, env.server.host());
+  env.creative_reply = {.status = 200, .body = doc, .content_type = "application/json"};
+  env.template_reply =
+      json_reply({{"success", true}, {"template", json::parse(file("tpl_landscape.json"))}});
+  for (const char* n : {"xp_bg.png", "xp_icon.png", "xp_title.png", "xp_play.png", "xp_close.png"})
+    env.server.route(std::string("/house_ads/") + n, png_reply(file(n)));
+  auto l = env.loader();
+  l->load_creative(json());
+  env.settle();
+  ASSERT_EQ(env.status_names(), std::vector<std::string>{"loaded"});
+  l->show_creative();
+  ASSERT_EQ(env.statuses.back()["status"], "displayed");
+  ASSERT_TRUE(l->view);
+  env.advance(100);
+  screenshot("xp_loader_shown.png");
+  // Its own close control ends it: "closed", and the backdrop goes.
+  auto backdrop = l->bg_overlay;
+  auto view = std::dynamic_pointer_cast<lib_ads::XpCreativeView>(l->view);
+  ASSERT_TRUE(view);
+  view->close(false);
+  EXPECT_EQ(env.statuses.back()["status"], "closed");
+  EXPECT_TRUE(backdrop->is_removed());
+  EXPECT_FALSE(runtime::globals().KEY_EVENT_BLOCKED);
 }
 
 }  // namespace
