@@ -1,5 +1,6 @@
 // The market world: its make-up, the station slots, the two loops with the street volume, the
-// removal of shoppers and the enable switch.
+// removal of shoppers and the enable switch. Taps are in market_taps.cpp, the visit's start
+// and teardown with the shoppers file in market_store.cpp.
 #include "hub/market.h"
 
 #include <algorithm>
@@ -30,8 +31,6 @@ constexpr double kBasketW = 61, kBasketH = 60, kBasketScale = 0.72;
 constexpr double kStackFloor = 143;
 // The street volume moves this much a frame toward its target.
 constexpr double kVolumeStep = 0.04;
-
-void debug(const std::string& text) { runtime::utils::debug_line(sg::kTag, text); }
 
 int draw(int lo, int hi) { return static_cast<int>(engine::engine().random().range(lo, hi)); }
 
@@ -330,11 +329,6 @@ void Market::tappable(const std::shared_ptr<engine::DisplayObject>& obj, const c
   });
 }
 
-bool Market::touch(const engine::TouchEvent&) {
-  // Taps on the world's objects are not taken yet: they drag the view.
-  return false;
-}
-
 // ---- sounds ------------------------------------------------------------------------------------
 
 namespace {
@@ -449,34 +443,6 @@ void Market::enable(bool flag) {
   shell::enable_items(items, flag);
 }
 
-void Market::start(const nlohmann::json& params) {
-  auto& visit = *opts.visit;
-  visit.free_ids.clear();
-  for (int id = 1; id <= 10; ++id) visit.free_ids.push_back(id);
-  // A completed minigame is followed by the rate dialog when its rule allows.
-  if (params.is_object() && params.value("success", nlohmann::json()) == true)
-    visit.rate_after_win = true;
-  cancel_timer("spawn");
-  std::weak_ptr<GameObject> w = weak();
-  timers["spawn"] = engine::engine().timers().schedule(
-      sg::spawn_interval,
-      [w](engine::TimerEvent&) {
-        if (auto self = std::static_pointer_cast<Market>(w.lock())) self->spawn_shopper();
-      },
-      0);
-  // Until the shoppers file is read: three shoppers inside with full carries, two of them asking.
-  for (int i = 0; i < 3; ++i) {
-    ShopperParams p;
-    p.inside = true;
-    p.goods = true;
-    p.force_minigame = i < sg::min_requests;
-    p.action_delay = p.force_minigame ? sg::request_wait : 0;
-    spawn_shopper(p);
-  }
-  start_bad_boy();
-  start_traffic(true);
-}
-
 void Market::spawn_bad_boy() {
   if (thief_run) thief_run->spawn_bad_boy();
 }
@@ -487,20 +453,6 @@ void Market::start_bad_boy() {
 
 void Market::start_traffic(bool on) {
   if (traffic) traffic->start_traffic(on);
-}
-
-void Market::on_destroy() {
-  destroying = true;
-  engine::engine().frames().remove(frame_listener_);
-  frame_listener_ = {};
-  ambient_sound(false);
-  traffic_sound(false);
-  shoppers.clear();
-  auto& visit = *opts.visit;
-  visit.free_ids.clear();
-  visit.minigame_slots.reset();
-  visit.chosen_minigame.reset();
-  runtime::GameObject::on_destroy();
 }
 
 std::shared_ptr<Door> Market::door(const std::string& name) const {

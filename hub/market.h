@@ -4,6 +4,7 @@
 // basket stacks, the nine station icons and the lanes that shoppers, the thief and the cars move
 // on. It keeps the station slots, plays the shop and street loops (the street louder as the doors
 // open on screen) and removes shoppers that have left.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,8 @@ class Market : public runtime::GameObject, public shell::Enableable {
   std::unique_ptr<Traffic> traffic;
   // Busy flags of the stack animations.
   bool animation_basket = false, animation_entrance = false, animation_exit = false;
+  // What a tap chose: the shopper, the thief or the station icon the hand-over waits with.
+  std::weak_ptr<engine::DisplayObject> target;
 
   void create();
   // The per-frame step: the street volume.
@@ -105,6 +108,25 @@ class Market : public runtime::GameObject, public shell::Enableable {
   void start_traffic(bool on);
   // The touch handler of the world's tappable objects; false lets the touch drag the view.
   bool touch(const engine::TouchEvent& e);
+  // The shopper who goes with a tapped station whose icon stands at icon_x: one asking there,
+  // else one that came to look at it, else one idle or walking within 30 units of the icon; the
+  // last of the best kind in the list. Nothing when nobody fits.
+  std::optional<std::string> find_shopper(int station, double icon_x) const;
+  // Slides the view until the target is centred, then runs the callback.
+  void center_on(std::function<void()> callback = {});
+  // Hands the target to the launcher.
+  void scene_continue();
+  // The rattle of the "exit" (five trolleys) or "entrance" (three) stack; once at a time.
+  void trolley_animation(const std::string& which);
+  // The basket stack: with an amount the small sink of a shopper taking a basket, without it
+  // the lift of a tap; once at a time.
+  void basket_animation(std::optional<double> amount = std::nullopt);
+  // The saved crowd, when the shoppers file exists and reads as JSON.
+  std::optional<nlohmann::json> load_data_file() const;
+  // Writes the shoppers file: no shoppers when clear, else the crowd as it stands.
+  void save_data_file(bool clear);
+  // The welcome back from the thief's minigame.
+  void thief_animation(bool success);
   void on_destroy() override;
 
   std::shared_ptr<Door> door(const std::string& name) const;
@@ -120,6 +142,14 @@ class Market : public runtime::GameObject, public shell::Enableable {
   void make_station_icons();
   void swing_bags();
   void tappable(const std::shared_ptr<engine::DisplayObject>& obj, const char* kind);
+  void act_on_tap(const std::shared_ptr<engine::DisplayObject>& obj);
+  void tap_shopper(const std::shared_ptr<lib_shoppers::Character>& shopper);
+  void tap_thief(const std::shared_ptr<lib_shoppers::Character>& thief);
+  void tap_icon(const std::shared_ptr<engine::DisplayObject>& icon);
+  void arm_scene_continue(double ms, std::function<void()> then = {});
+  void disable_screen();
+  // Restoring the saved crowd; true when the shopper who played was among it.
+  bool restore_shoppers(const nlohmann::json& saved, bool success);
   std::map<int, std::string>& slots();
 };
 std::shared_ptr<Market> new_market(const MarketParams& params);

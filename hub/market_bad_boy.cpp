@@ -85,6 +85,8 @@ void ThiefRun::start_bad_boy() {
   });
 }
 
+void ThiefRun::stamp_clock() { set_stamp(now_seconds()); }
+
 // ---- the run ---------------------------------------------------------------------------------
 
 void ThiefRun::spawn_bad_boy() {

@@ -47,6 +47,8 @@ class ThiefRun {
 
   // Arms the timer for the next check of the clock, or for the next run when it is due.
   void start_bad_boy();
+  // Stamps the clock now: the next thief comes a full interval later.
+  void stamp_clock();
   // Starts a run now; refused (and the clock re-armed) while a thief is in the world.
   void spawn_bad_boy();
   // Switches the alarm light; side 1 puts it first at the screen's right edge, -1 at the left.

@@ -79,8 +79,13 @@ const char* lower_mood(const std::string& mood) {
   return "impatient";
 }
 
-// The stack's answer to a shopper taking a carry from it; the stacks do not move yet.
-void take_from_stack(Market&, const std::string&) {}
+// The stack's answer to a shopper taking a carry from it.
+void take_from_stack(Market& world, const std::string& carry) {
+  if (carry == "trolley")
+    world.trolley_animation("entrance");
+  else
+    world.basket_animation(0.25);
+}
 
 void enter_store(Market& world, const ShopperPtr& shopper);
 void leave_store(Market& world, const ShopperPtr& shopper);

@@ -59,11 +59,13 @@ bool in_walk_band(double x) { return x >= 500 && x <= 1780; }
 
 }  // namespace
 
-TEST(ShopperCrowd, StartPutsThreeShoppersInsideTwoAskingAndArmsArrivals) {
+TEST(ShopperCrowd, StartPutsThreeOrFourShoppersInsideTwoAskingAndArmsArrivals) {
   HubEnv env;
-  env.open();
+  env.open(nlohmann::json::object(), 0, false);
   auto w = env.game()->market();
-  ASSERT_EQ(w->shoppers.size(), 3u);
+  const size_t started = w->shoppers.size();
+  ASSERT_GE(started, 3u);
+  ASSERT_LE(started, 4u);
   EXPECT_EQ(w->count_minigames("active"), 2);
   int asking = 0;
   for (const auto& n : w->shoppers) {
@@ -81,7 +83,7 @@ TEST(ShopperCrowd, StartPutsThreeShoppersInsideTwoAskingAndArmsArrivals) {
   EXPECT_TRUE(w->timers.count("spawn"));
   // Every 15 s a newcomer on the street, until the crowd is full.
   env.advance(15000);
-  EXPECT_EQ(w->shoppers.size(), 4u);
+  EXPECT_EQ(w->shoppers.size(), started + 1);
   auto newcomer = std::dynamic_pointer_cast<Character>(w->item(w->shoppers.back()));
   EXPECT_EQ(newcomer->parent(), w->layer("outside_lane").get());
   EXPECT_EQ(newcomer->state, "entering");

@@ -2,12 +2,14 @@
 // The hub on a fresh headless engine: the sound module over a silent mixer, the popup layer, an
 // ad core that records its panel calls, and the scenes the hub leads to as recorders of the
 // parameters they were opened with.
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/input/input.h"
 #include "engine/scene/scene.h"
 #include "hub/market.h"
 #include "hub/market_view.h"
@@ -42,6 +44,27 @@ inline void register_recorder(const std::string& name) {
   engine::scenes().register_scene(name, [] { return std::make_shared<RecorderScene>(); });
 }
 
+// A point where a touch reaches the object's own listener first, nearest the centre of its
+// bounds (a shopper's bounds hold gaps, say between the body and a trolley).
+inline engine::Vec2 point_on(const engine::DisplayObject& o) {
+  const auto b = o.content_bounds();
+  const auto mid = engine::app::Headless::centre_of(o);
+  engine::Vec2 best = mid;
+  double nearest = 1e9;
+  for (double y = b.y_min; y <= b.y_max; y += 4)
+    for (double x = b.x_min; x <= b.x_max; x += 4)
+      for (auto& hit : engine::input().hit_test(x, y)) {
+        if (!hit->has_touch_listeners()) continue;
+        const double d = std::hypot(x - mid.x, y - mid.y);
+        if (hit.get() == &o && d < nearest) {
+          nearest = d;
+          best = {x, y};
+        }
+        break;
+      }
+  return best;
+}
+
 struct HubEnv : ShellEnv {
   std::shared_ptr<PanelRecorder> ads;
   explicit HubEnv(bool with_ads = false) {
@@ -53,11 +76,15 @@ struct HubEnv : ShellEnv {
       register_recorder(n);
     hub::scene_game::register_scene();
   }
-  // Opens the hub with a fade (the scene's show "did" comes after time ms).
-  void open(const nlohmann::json& params = nlohmann::json::object(), double time = 0) {
+  // Opens the hub with a fade (the scene's show "did" comes after time ms); settled, it also
+  // waits for the opening slide of a visit from elsewhere, which keeps the screen disabled.
+  void open(const nlohmann::json& params = nlohmann::json::object(), double time = 0,
+            bool settled = true) {
     engine::scenes().goto_scene("scene_game", {time > 0 ? "fade" : "", time, params});
     advance(20);
+    if (settled) advance(kOpeningSlide);
   }
+  static constexpr double kOpeningSlide = 1450;
   hub::scene_game::HubScene* hub() {
     return dynamic_cast<hub::scene_game::HubScene*>(engine::scenes().current());
   }

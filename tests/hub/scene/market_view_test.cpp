@@ -36,8 +36,10 @@ TEST(MarketView, SetPositionCentresWithinTheEnds) {
 TEST(MarketView, DragFollowsTheFingerAndStopsAtTheEnds) {
   HubEnv env;
   env.open();
+  env.empty_shop();  // a press on an asking shopper is the world's, too
   env.view()->set_position(330);  // x -90
-  env.h.drag({{400, 200}, {300, 200}, {100, 200}}, 400);
+  // Above the medal board: a press on the board would be the world's until it travels.
+  env.h.drag({{400, 40}, {300, 40}, {100, 40}}, 400);
   EXPECT_NEAR(env.scroll(), -390, 1e-9);
   env.advance(600);
   EXPECT_NEAR(env.scroll(), -390, 1e-9);  // a slow drag has no momentum
@@ -53,6 +55,7 @@ TEST(MarketView, DragFollowsTheFingerAndStopsAtTheEnds) {
 TEST(MarketView, QuickSwipeThrowsTwiceItsTravel) {
   HubEnv env;
   env.open();
+  env.empty_shop();
   env.view()->set_position(1000);  // x -760
   env.h.drag({{300, 200}, {250, 200}, {200, 200}}, 200);
   EXPECT_NEAR(env.scroll(), -860, 1e-9);
@@ -72,6 +75,8 @@ TEST(MarketView, QuickSwipeThrowsTwiceItsTravel) {
 TEST(MarketView, TouchStopsASlideAndDisabledViewDoesNotDrag) {
   HubEnv env;
   env.open();
+  env.empty_shop();
+  env.view()->set_position(330);
   env.view()->set_position(1000, true);
   env.advance(200);
   const double mid = env.scroll();

@@ -37,7 +37,7 @@ std::shared_ptr<engine::DisplayObject> prop(const json& data) {
 
 TEST(HubScene, ScreenHasTheHomeButtonAndTheViewAtTheExit) {
   HubEnv env;
-  env.open();
+  env.open(json::object(), 0, false);
   ASSERT_EQ(env.scene(), "scene_game");
   auto home = env.find("button_home");
   ASSERT_TRUE(home);
@@ -47,6 +47,9 @@ TEST(HubScene, ScreenHasTheHomeButtonAndTheViewAtTheExit) {
   ASSERT_TRUE(env.view());
   EXPECT_NEAR(env.view()->y(), 160, 1e-9);
   EXPECT_NEAR(env.scroll(), 240 - 330, 1e-9);  // world x 330 centred
+  // Until its opening slide to a shopper has ended.
+  EXPECT_FALSE(env.game()->enabled);
+  env.advance(HubEnv::kOpeningSlide);
   EXPECT_TRUE(env.game()->enabled);
 }
 
@@ -88,13 +91,14 @@ TEST(HubScene, CrossPromotionIconOnlyInTheVerticalLayout) {
 
 TEST(HubScene, BackKeyWaitsForTheShowThenGoesHomeOnce) {
   HubEnv env;
-  env.open(json::object(), 300);
+  env.open(json::object(), 300, false);
   ASSERT_EQ(env.scene(), "scene_game");
   env.hub()->onBackButtonPressed();  // still fading in
-  EXPECT_TRUE(env.game()->enabled);
   EXPECT_FALSE(env.hub()->is_loaded);
   env.advance(400);
   ASSERT_TRUE(env.hub()->is_loaded);
+  env.advance(HubEnv::kOpeningSlide);
+  ASSERT_TRUE(env.game()->enabled);
   const int clicks = env.clicks();
   env.hub()->onBackButtonPressed();
   EXPECT_FALSE(env.game()->enabled);
@@ -217,7 +221,7 @@ TEST(HubScene, RateDialogOnlyAfterAWinOnceTheFirstVisitIsOver) {
                                                           const std::string&) {
       banner.push_back(k + " " + a);
     };
-    env.open({{"success", c.success}, {"scene", "minigame_cheese"}});
+    env.open({{"success", c.success}, {"scene", "minigame_cheese"}, {"character_id", 3}});
     auto popup = shell::lib_popups::layer()->popup();
     EXPECT_EQ(popup && popup->popup_kind == "rate_dialog", c.popup);
     EXPECT_EQ(shell::lib_interface::rate_mode(), c.popup);
