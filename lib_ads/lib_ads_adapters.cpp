@@ -28,6 +28,9 @@ AdapterRegistry& adapter_registry() { return engine::engine().service<AdapterReg
 // The network adapters of this build, one line each.
 void register_builtin_adapters(AdapterRegistry& registry) {
   add_network(registry, mytarget_def);
+  register_admob(registry);
+  add_network(registry, huawei_def);
+  add_network(registry, kidoz_def);
   add_network(registry, superawesome_def);
   add_network(registry, unityads_def, unityads_adapter);
   add_network(registry, inmobi_def);

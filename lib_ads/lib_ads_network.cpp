@@ -166,15 +166,23 @@ void NetworkAdapter::dispatch(json ev) { engine::engine().events().dispatch(ev);
 void NetworkAdapter::init(const json& init_params) {
   debug("init");
   if (initialized.value_or(false)) return;
-  log("init");
+  const bool ids = has_ids(def_.init_ids, init_params);
+  if (ids || !def_.init_log_needs_ids) log("init");
+  if (!ids && def_.init_mark_needs_ids) return;
   initialized = true;
-  if (plugin_ && has_ids(def_.init_ids, init_params)) {
+  if (plugin_ && ids) {
     if (def_.start)
       def_.start(*this, init_params);
     else
       plugin_.call("init", def_.init_args ? def_.init_args(init_params) : json::array());
   }
   listen();
+}
+
+bool NetworkAdapter::plugin_says(const std::string& fn) const {
+  if (!plugin_) return false;
+  const json r = plugin_.call(fn);
+  return r.is_boolean() && r.get<bool>();
 }
 
 void NetworkAdapter::listen() {
@@ -235,7 +243,10 @@ void NetworkAdapter::show_interstitial(const std::string& op, const json& hook) 
   if (!plugin_.has(o.plugin_fn)) return answer_unshown(false, o.plugin_fn + " not implemented");
   if (!o.ready_fn.empty()) {
     const json r = plugin_.call(o.ready_fn, o.ready_args ? o.ready_args(hook) : json::array());
-    if (!(r.is_boolean() && r.get<bool>())) return answer_unshown(false, "not ready");
+    if (!(r.is_boolean() && r.get<bool>())) {
+      debug("interstitial not ready");
+      return answer_unshown(false, "not ready");
+    }
   }
   plugin_.call(o.plugin_fn, o.args ? o.args(hook) : json::array());
 }
@@ -251,6 +262,8 @@ bool NetworkAdapter::show_rewarded_video(const json& hook) {
       const char* key = def_.ready_ids == Ids::pid ? "pid" : "sid";
       const json id = hook.is_object() ? hook.value(key, json()) : json();
       debug(def_.not_ready_line + (id.is_string() ? id.get<std::string>() : text_form(id)));
+    } else {
+      debug("rewarded not ready");
     }
     return answer_unshown(true, "not ready"), false;
   }
@@ -296,13 +309,14 @@ void NetworkAdapter::translate(const json& native) {
     return;
   const std::string& type = text_of(native, "type");
   const std::string& status = text_of(native, "status");
-  const char* name = type == "interstitial"    ? "interstitial_event"
-                     : type == "rewardedVideo" ? "video_event"
-                     : type == "banner"        ? "banner_event"
-                                               : nullptr;
+  std::string name = type == "interstitial"    ? "interstitial_event"
+                    : type == "rewardedVideo" ? "video_event"
+                    : type == "banner"        ? "banner_event"
+                                              : "";
+  if (auto it = def_.extra_types.find(type); it != def_.extra_types.end()) name = it->second;
   bool known = false;
   for (const TranslationRow& row : def_.rows) known = known || row.type == type;
-  if (!name || !known) return debug("event type not handled: " + type);
+  if (name.empty() || !known) return debug("event type not handled: " + type);
   for (const TranslationRow& row : def_.rows) {
     if (row.type != type || row.status != status) continue;
     if (!row.log.empty()) log(row.log);
@@ -383,7 +397,7 @@ std::shared_ptr<engine::Group> NetworkAdapter::test(double x, double y, const js
       }
       *button = engine::new_button(panel.get(), std::move(b));
     }
-    top += kPanelStep;
+    top += kPanelStep * row.rows;
   }
   return panel;
 }
@@ -392,6 +406,16 @@ NetworkAdapterPtr network_adapter(const std::string& provider) {
   auto& n = engine::engine().service<Networks>().by_provider;
   auto it = n.find(provider);
   return it == n.end() ? nullptr : it->second.lock();
+}
+
+void add_network_adapter(AdapterRegistry& registry, const std::string& provider,
+                         std::function<NetworkAdapterPtr()> make) {
+  registry.add("lib_ads_" + provider, [make, provider]() -> AdapterPtr {
+    auto a = make();
+    if (!a) return nullptr;
+    engine::engine().service<Networks>().by_provider[provider] = a;
+    return a->contract();
+  });
 }
 
 void add_network(AdapterRegistry& registry, std::function<NetworkDef()> make_def,

@@ -72,6 +72,7 @@ struct PanelRow {
   // flag, relabels the button and calls `toggle` with the new value.
   std::string on_label{};
   std::function<void(class NetworkAdapter& a, bool on)> toggle{};
+  double rows = 1;  // the rows it takes (a gap of one and a half rows: 1.5)
 };
 
 struct NetworkDef {
@@ -90,10 +91,16 @@ struct NetworkDef {
   // start-up arguments.
   Ids init_ids = Ids::none;
   std::function<json(const json& init_params)> init_args;
+  // "init" is logged only when the ids are there.
+  bool init_log_needs_ids = false;
+  // `initialized` is set and the listener registered only when the ids are there.
+  bool init_mark_needs_ids = false;
   // The start-up with the plugin, when a plain `init(init_args)` does not say it.
   std::function<void(class NetworkAdapter& a, const json& init_params)> start;
   // Translation.
   std::vector<TranslationRow> rows = standard_rows();
+  // Native types beyond interstitial, rewardedVideo and banner, with their ad event name.
+  std::map<std::string, std::string> extra_types;
   // Operations by contract name ("load_interstitial", ...; also "show_banner").
   std::map<std::string, NetworkOp> ops;
   Readiness readiness = Readiness::plugin;
@@ -122,7 +129,7 @@ class NetworkAdapter : public std::enable_shared_from_this<NetworkAdapter> {
   // The contract operations.
   virtual void init(const json& init_params);
   // Runs the contract operation `op` on the hook; false when the network lacks it.
-  bool run(const std::string& op, const json& hook);
+  virtual bool run(const std::string& op, const json& hook);
   virtual void show_interstitial(const std::string& op, const json& hook);
   // True when the plugin's show was called.
   virtual bool show_rewarded_video(const json& hook);
@@ -135,7 +142,7 @@ class NetworkAdapter : public std::enable_shared_from_this<NetworkAdapter> {
   virtual AdapterPtr contract();
   // The developer panel at (x, y) with the parameter sets of `params` (a provider's entry of the
   // test settings).
-  std::shared_ptr<engine::Group> test(double x, double y, const json& params);
+  virtual std::shared_ptr<engine::Group> test(double x, double y, const json& params);
 
   // The module's fields.
   std::optional<bool> initialized;
@@ -156,6 +163,8 @@ class NetworkAdapter : public std::enable_shared_from_this<NetworkAdapter> {
   // A show that cannot reach the plugin answers at once, so the core leaves full-screen mode.
   void answer_unshown(bool rewarded, const std::string& reason);
   void dispatch(json ev);
+  // True when the plugin's answer to fn (no arguments) is true.
+  bool plugin_says(const std::string& fn) const;
 
   NetworkDef def_;
   engine::plugins::Plugin plugin_;
@@ -169,6 +178,9 @@ NetworkAdapterPtr network_adapter(const std::string& provider);
 // a network's own subclass (empty: the plain adapter).
 void add_network(AdapterRegistry& registry, std::function<NetworkDef()> make_def,
                  std::function<NetworkAdapterPtr(NetworkDef)> make_adapter = nullptr);
+// The same for a network whose adapter is a subclass made by `make` alone.
+void add_network_adapter(AdapterRegistry& registry, const std::string& provider,
+                         std::function<NetworkAdapterPtr()> make);
 
 // Row helpers for the network files.
 TranslationRow translation_row(std::string type, std::string status, std::string log,
@@ -206,6 +218,10 @@ void open_ads_panel(const std::string& provider);
 
 // Network rows (one file each).
 NetworkDef mytarget_def();
+NetworkDef huawei_def();
+NetworkDef kidoz_def();
+// Networks whose adapter is a subclass enter the registry themselves.
+void register_admob(AdapterRegistry& registry);
 NetworkDef superawesome_def();
 NetworkDef unityads_def();
 NetworkAdapterPtr unityads_adapter(NetworkDef def);

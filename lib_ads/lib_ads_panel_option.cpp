@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/display/display.h"
+#include "engine/input/input.h"
 #include "engine/display/stage.h"
 #include "engine/files/files.h"
 #include "lib_ads/lib_ads_network.h"
@@ -48,8 +49,36 @@ void open_ads_panel(const std::string& provider) {
     return;
   }
   // A column whose first row sits at its top edge is moved down to the core column's first row.
-  const double top = std::max(0.0, 15 - a->def().panel_first_row);
-  engine::display::adopt(layer.get(), a->test(left + 160, sc.origin_y + top, *params));
+  const double first = std::max(0.0, 15 - a->def().panel_first_row);
+  auto column = a->test(left + 160, sc.origin_y + first, *params);
+  engine::display::adopt(layer.get(), column);
+  // Rows wider than the column's own keep clear of the core's column.
+  const auto bounds = column->content_bounds();
+  if (!bounds.empty && bounds.x_min < left + 155)
+    column->set_position(column->x() + left + 155 - bounds.x_min, column->y());
+  // A column taller than the screen scrolls by a drag on the strip at its left edge.
+  const double tall = column->content_bounds().height() + 15 + first;
+  const double room = sc.actual_content_height;
+  if (tall <= room) return;
+  const double top = sc.origin_y + first;
+  auto strip = engine::display::new_rect(layer.get(), left + 155 + 6, sc.centre_y, 10, room);
+  strip->id = "ads_panel_scroll";
+  strip->set_fill_color(0.3, 0.6, 0.85, 0.6);
+  engine::Handle<engine::Group> col = column;
+  auto grab = std::make_shared<double>(0);
+  strip->add_touch_listener([col, grab, top, tall, room, raw = strip.get()](const engine::TouchEvent& e) {
+    auto c = col.get();
+    if (!c) return true;
+    if (e.phase == engine::TouchPhase::Began) {
+      engine::input().set_focus(raw, e.id);
+      *grab = c->y() - e.y;
+    } else if (e.phase == engine::TouchPhase::Moved) {
+      c->set_position(c->x(), std::clamp(*grab + e.y, top + room - tall, top));
+    } else {
+      engine::input().release_focus(e.id);
+    }
+    return true;
+  });
 }
 
 }  // namespace lib_ads

@@ -92,6 +92,10 @@ void store_keys(json& t, const std::string& flavour, bool debug) {
     if (flavour == "huawei") {
       t["nativeutils_disabled"] = true;
       t["huawei_ads_test_ids"] = debug;
+      // The network's test placements, used while the switch above is on.
+      t["huawei_ads_test_slots"] = {{"interstitial_1", "testx7k2m9q4w1"},
+                                    {"interstitial_2", "testb3n8r5v6y2"},
+                                    {"rewarded", "testr4d9h2s7k5"}};
     }
   }
   // "windows" sets no store keys; "velcora" matches no store branch.

@@ -11,6 +11,7 @@
 #include "hub/minigame_standins.h"
 #include "hub/scene_demo.h"
 #include "hub/scene_game.h"
+#include "lib_ads/lib_ads_admob.h"
 #include "lib_ads/lib_ads_network.h"
 #include "lib_ads/sim/sim_network.h"
 #include "runtime/globals.h"
@@ -106,6 +107,7 @@ void second_half() {
     lib_ads::sim::register_plugins();
     lib_ads::sim::install_overlay();
     lib_ads::sim::load_script_file();
+    shell::menu::services().ad_inspector_button = lib_ads::add_menu_ad_inspector_button;
     neighbours::load_lib_ads();
   });
   step("sounds", [&h] {

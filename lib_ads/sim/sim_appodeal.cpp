@@ -62,7 +62,11 @@ std::shared_ptr<engine::plugins::PluginImpl> make() {
     return t.is_string() && sim().cached[t.get<std::string>()];
   };
   impl->functions["hide"] = [](const json&, const Callback&) -> json {
-    if (overlay().banner) overlay().banner("appodeal", false, "top");
+    if (overlay().banner) {
+      BannerLook look;
+      look.provider = "appodeal";
+      overlay().banner(look);
+    }
     return nullptr;
   };
   impl->functions["show"] = [](const json& args, const Callback&) -> json {
@@ -75,7 +79,13 @@ std::shared_ptr<engine::plugins::PluginImpl> make() {
       const json opts = engine::plugins::arg(args, 1);
       const std::string align =
           opts.is_object() && opts.value("yAlign", json()) == "bottom" ? "bottom" : "top";
-      if (overlay().banner) overlay().banner("appodeal", true, align);
+      if (overlay().banner) {
+        BannerLook look;
+        look.provider = "appodeal";
+        look.shown = true;
+        look.y_align = align;
+        overlay().banner(look);
+      }
       report("banner", "displayed");
       return true;
     }

@@ -1,6 +1,7 @@
 // The dialect of each simulated ad plugin module, one row each.
 #include <cctype>
 
+#include "engine/plugins/plugins.h"
 #include "lib_ads/sim/sim_network.h"
 
 namespace lib_ads::sim {
@@ -34,6 +35,148 @@ Dialect mytarget() {
       {"show_video", {Call::show, "rewarded", -1, -1}},
   };
   d.id_ok = mytarget_slot;
+  return d;
+}
+
+bool digits(const std::string& s, size_t from, size_t n) {
+  if (s.size() < from + n) return false;
+  for (size_t i = from; i < from + n; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+  return true;
+}
+
+// An AdMob id: "ca-app-pub-", a 16-digit publisher number, then `sep` and a 10-digit number
+// ("~" for the app, "/" for an ad unit).
+bool admob_id(const json& id, char sep) {
+  static const std::string prefix = "ca-app-pub-";
+  if (!id.is_string()) return false;
+  const std::string& s = id.get_ref<const std::string&>();
+  return s.size() == prefix.size() + 27 && s.compare(0, prefix.size(), prefix) == 0 &&
+         digits(s, prefix.size(), 16) && s[prefix.size() + 16] == sep &&
+         digits(s, prefix.size() + 17, 10);
+}
+
+std::map<std::string, BannerSize> admob_sizes() {
+  return {{"BANNER", {320, 50}},           {"LARGE_BANNER", {320, 100}},
+          {"MEDIUM_RECTANGLE", {300, 250}}, {"FULL_BANNER", {468, 60}},
+          {"LEADERBOARD", {728, 90}},      {"SMART_BANNER", {0, 50}},
+          {"FLUID", {0, 50}},              {"CALCULATED", {0, 50, true}},
+          {"CUSTOM", {320, 50, true}}};
+}
+
+Dialect admob(const std::string& module) {
+  Dialect d;
+  d.module = module;
+  d.provider = "admob";
+  d.event_name = "AdmobEvent";
+  d.functions = {
+      {"init", {Call::init}},
+      {"load_interstitial", {Call::load, "interstitial", 0}},
+      {"is_interstitial_loaded", {Call::ready, "interstitial"}},
+      {"show_interstitial", {Call::show, "interstitial"}},
+      {"load_banner", {Call::load, "banner", 0, 4, 6, 7, 8}},
+      {"show_banner", {Call::show_banner, "banner"}},
+      {"hide_banner", {Call::hide_banner, "banner"}},
+      {"destroy_banner", {Call::destroy_banner, "banner"}},
+      {"load_video", {Call::load, "rewarded", 0}},
+      {"is_video_loaded", {Call::ready, "rewarded"}},
+      {"show_video", {Call::show, "rewarded"}},
+      {"set_test_devices", {Call::keep, "test_devices"}},
+      {"list_test_devices", {Call::kept, "test_devices", 0}},
+      {"set_test_mode", {Call::keep, "test_mode"}},
+      {"set_auto_banner_sticker", {Call::keep, "sticker"}},
+      {"get_auto_banner_sticker", {Call::kept, "sticker", 0}},
+      {"show_banner_sticker", {Call::keep, "sticker_shown"}},
+      {"get_banner_info", {Call::banner_info, "banner"}},
+      {"open_ad_inspector", {Call::inspector}},
+  };
+  d.banner_sizes = admob_sizes();
+  d.sticker_key = "sticker";
+  d.id_ok = [](const std::string&, const json& id) { return admob_id(id, '/'); };
+  d.init_ok = [](const json& args) { return admob_id(engine::plugins::arg(args, 0), '~'); };
+  return d;
+}
+
+// The AdMob entry of the legacy bridge: no start-up, the command word first.
+Dialect admob_bridge() {
+  Dialect d;
+  d.module = "mivokaLib.Admob";
+  d.provider = "admob";
+  d.event_name = "AdmobEvent";
+  d.needs_init = false;
+  d.functions = {
+      {"load_interstitial", {Call::load, "interstitial", 1}},
+      {"isLoaded", {Call::ready, "interstitial"}},
+      {"show_interstitial", {Call::show, "interstitial"}},
+      {"load_banner", {Call::load, "banner", 1, 6}},
+      {"show_banner", {Call::show_banner, "banner"}},
+      {"hide_banner", {Call::hide_banner, "banner"}},
+      {"load_video", {Call::load, "rewarded", 1}},
+      {"isVideoLoaded", {Call::ready, "rewarded"}},
+      {"show_video", {Call::show, "rewarded"}},
+      {"on_pause", {Call::keep, "lifecycle"}},
+      {"on_resume", {Call::keep, "lifecycle"}},
+      {"on_destroy", {Call::keep, "lifecycle"}},
+  };
+  d.id_ok = [](const std::string&, const json& id) { return admob_id(id, '/'); };
+  return d;
+}
+
+// A Huawei slot: 10 lower-case letters and digits (14 for the network's test slots).
+bool huawei_slot(const std::string&, const json& id) {
+  if (!id.is_string()) return false;
+  const std::string& s = id.get_ref<const std::string&>();
+  if (s.size() != 10 && s.size() != 14) return false;
+  for (char c : s)
+    if (!std::isdigit(static_cast<unsigned char>(c)) && !(c >= 'a' && c <= 'z')) return false;
+  return true;
+}
+
+Dialect huawei() {
+  Dialect d;
+  d.module = "plugin.mivoka.huawei.ads";
+  d.provider = "huawei";
+  d.event_name = "HuaweiAdsEvent";
+  d.opened = "displayed";
+  d.abort = "show_video_cancelled";
+  d.functions = {
+      {"init", {Call::init}},
+      {"load_interstitial", {Call::load, "interstitial", 0}},
+      {"is_interstitial_loaded", {Call::ready, "interstitial"}},
+      {"show_interstitial", {Call::show, "interstitial"}},
+      {"load_video", {Call::load, "rewarded", 0}},
+      {"is_video_loaded", {Call::ready, "rewarded"}},
+      {"show_video", {Call::show, "rewarded"}},
+      {"set_content_rating", {Call::keep, "content_rating"}},
+  };
+  d.id_ok = huawei_slot;
+  return d;
+}
+
+// Kidoz: no ids after the start-up; "failed", "displayed" and "reward"; a video ends with
+// "closed" only; the plugin also reports its panel view and banner (see `report`).
+Dialect kidoz() {
+  Dialect d;
+  d.module = "plugin.mivoka.lib_ads.kidoz";
+  d.provider = "kidoz";
+  d.event_name = "KidozEvent";
+  d.types["panel"] = "panelView";
+  d.nofill = "failed";
+  d.opened = "displayed";
+  d.rewarded_start = "displayed";
+  d.reward = "reward";
+  d.abort = "";
+  d.rewarded_error = "";
+  d.rewarded_close = "closed";
+  d.functions = {
+      {"init", {Call::init}},
+      {"load_interstitial", {Call::load, "interstitial"}},
+      {"is_interstitial_loaded", {Call::ready, "interstitial"}},
+      {"show_interstitial", {Call::show, "interstitial"}},
+      {"load_video", {Call::load, "rewarded"}},
+      {"is_video_loaded", {Call::ready, "rewarded"}},
+      {"show_video", {Call::show, "rewarded"}},
+  };
   return d;
 }
 
@@ -195,6 +338,10 @@ Dialect fyber() {
 const std::vector<Dialect>& dialects() {
   static const std::vector<Dialect> rows = {
       mytarget(),
+      admob("plugin.mivoka.lib_ads.admob"),
+      admob("plugin.mivoka.lib_ads.admob_mediation"),
+      huawei(),
+      kidoz(),
       superawesome(),
       unityads(),
       inmobi(),
@@ -202,6 +349,13 @@ const std::vector<Dialect>& dialects() {
       vungle(),
       chartboost(),
       fyber(),
+  };
+  return rows;
+}
+
+const std::vector<std::pair<std::string, Dialect>>& bridge_entries() {
+  static const std::vector<std::pair<std::string, Dialect>> rows = {
+      {"Admob", admob_bridge()},
   };
   return rows;
 }

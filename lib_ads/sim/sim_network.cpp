@@ -38,8 +38,8 @@ struct SimState {
   json debug_args;
   json settings = json::object();
   std::map<std::string, Slot> slots;  // "<type>/<placement>"
-  bool banner_shown = false;
-  std::string y_align;
+  BannerLook banner;
+  std::map<std::string, json> kept;  // arguments of the setters, by name
   std::vector<engine::Timer> timers;
 };
 
@@ -57,41 +57,69 @@ class Network {
  public:
   explicit Network(const Dialect& d) : d_(d) {}
 
-  json handle(const std::string& fn, const SimFunction& f, const json& args) {
+  json handle(const std::string& fn, const SimFunction& f, const json& args,
+              const Callback& listener = {}) {
     SimState& st = sims().states[d_.module];
     const std::string placement =
         f.placement >= 0 ? id_text(engine::plugins::arg(args, f.placement)) : "";
     const std::string key = f.type + "/" + placement;
     switch (f.call) {
       case Call::init:
+        if (d_.init_ok && !d_.init_ok(args)) {
+          engine::log_line("sim ad: " + d_.provider + " start-up refused: " + args.dump());
+          return nullptr;
+        }
         st.initialized = true;
         st.init_args = args;
         return nullptr;
       case Call::load: return load(st, f, args, key), json(nullptr);
-      case Call::show: return show(st, f, placement, key), json(nullptr);
+      case Call::show: return show(st, f, key), json(nullptr);
       case Call::ready: {
-        if (f.placement < 0) {
-          for (auto& [k, s] : st.slots)
-            if (k.rfind(f.type + "/", 0) == 0 && s == Slot::ready) return true;
-          return false;
-        }
-        auto it = st.slots.find(key);
-        return it != st.slots.end() && it->second == Slot::ready;
+        // Without a placement: whether any slot of the type is ready.
+        bool ready = false;
+        for (auto& [k, s] : st.slots)
+          if (s == Slot::ready && (f.placement >= 0 ? k == key : k.rfind(f.type + "/", 0) == 0))
+            ready = true;
+        if (listener) listener(ready);
+        return ready;
       }
       case Call::set: st.settings[fn] = engine::plugins::arg(args, 0); return nullptr;
       case Call::show_banner:
       case Call::hide_banner:
-      case Call::destroy_banner:
-      {
+      case Call::destroy_banner: {
         bool loaded = false;
         for (auto& [k, s] : st.slots)
           if (k.rfind("banner/", 0) == 0 && s == Slot::ready) {
             loaded = true;
             if (f.call == Call::destroy_banner) s = Slot::empty;
           }
-        st.banner_shown = f.call == Call::show_banner && loaded;
+        st.banner.shown = f.call == Call::show_banner && loaded;
+        show_strip(st);
+        return nullptr;
       }
-        if (sims().overlay.banner) sims().overlay.banner(d_.provider, st.banner_shown, st.y_align);
+      case Call::keep:
+        st.kept[f.type] = args;
+        if (!d_.sticker_key.empty() && f.type == d_.sticker_key && st.banner.shown) show_strip(st);
+        return nullptr;
+      case Call::kept: {
+        auto it = st.kept.find(f.type);
+        return it == st.kept.end() ? json() : engine::plugins::arg(it->second, std::max(f.placement, 0));
+      }
+      case Call::banner_info: {
+        json info = {{"shown", st.banner.shown}, {"size", st.banner.size},
+                     {"width", st.banner.width}, {"height", st.banner.height},
+                     {"y_align", st.banner.y_align}};
+        if (listener) listener(info);
+        return info;
+      }
+      case Call::inspector:
+        st.kept["inspector_opened"] = true;
+        if (sims().overlay.show) {
+          ShowRequest r;
+          r.provider = d_.provider;
+          r.kind = "inspector";
+          sims().overlay.show(r);
+        }
         return nullptr;
       case Call::ignore: return nullptr;
     }
@@ -111,13 +139,48 @@ class Network {
     engine::engine().events().dispatch(e);
   }
 
+  bool sticker_on(const SimState& st) const {
+    if (d_.sticker_key.empty()) return false;
+    auto it = st.kept.find(d_.sticker_key);
+    return it != st.kept.end() && engine::plugins::arg(it->second, 0) == json(true);
+  }
+
+  void show_strip(SimState& st) {
+    st.banner.provider = d_.provider;
+    st.banner.sticker = sticker_on(st);
+    if (sims().overlay.banner) sims().overlay.banner(st.banner);
+  }
+
+  // The banner's look from the load's arguments.
+  void banner_look(SimState& st, const SimFunction& f, const json& args) {
+    if (f.align >= 0) {
+      json a = engine::plugins::arg(args, f.align);
+      st.banner.y_align = a.is_string() && a.get<std::string>() == "bottom" ? "bottom" : "top";
+    }
+    st.banner.size.clear();
+    st.banner.width = 320;
+    st.banner.height = 50;
+    if (f.size < 0) return;
+    json name = engine::plugins::arg(args, f.size);
+    if (!name.is_string()) return;
+    st.banner.size = name.get<std::string>();
+    auto it = d_.banner_sizes.find(st.banner.size);
+    if (it == d_.banner_sizes.end()) return;
+    st.banner.width = it->second.width;
+    st.banner.height = it->second.height;
+    if (!it->second.from_args) return;
+    json w = engine::plugins::arg(args, f.width), h = engine::plugins::arg(args, f.height);
+    if (w.is_number() && w.get<double>() > 0) st.banner.width = w.get<double>();
+    if (h.is_number() && h.get<double>() > 0) st.banner.height = h.get<double>();
+  }
+
   void later(SimState& st, double ms, std::function<void()> fn) {
     st.timers.push_back(engine::engine().timers().after(ms, std::move(fn)));
   }
 
   void load(SimState& st, const SimFunction& f, const json& args, const std::string& key) {
     const std::string type = f.type;
-    if (!st.initialized) return send(type, d_.nofill, "not initialized");
+    if (!st.initialized && d_.needs_init) return send(type, d_.nofill, "not initialized");
     const json id = f.placement >= 0 ? engine::plugins::arg(args, f.placement) : json();
     if (f.placement >= 0 && d_.id_ok && !d_.id_ok(type, id))
       return send(type, d_.nofill, "invalid id: " + id_text(id));
@@ -130,10 +193,7 @@ class Network {
         listed = list == id;
       if (!listed) return send(type, d_.nofill, "placement not in init list: " + id_text(id));
     }
-    if (f.align >= 0) {
-      json a = engine::plugins::arg(args, f.align);
-      st.y_align = a.is_string() ? a.get<std::string>() : "top";
-    }
+    if (type == "banner") banner_look(st, f, args);
     Outcome o = script(d_.module).take_load(type).value_or(Outcome::fill());
     const double delay = script(d_.module).delay_ms;
     const std::string module = d_.module;
@@ -152,9 +212,9 @@ class Network {
         later(st, delay, [this, module, type, key, expire] {
           SimState& s = sims().states[module];
           s.slots[key] = expire ? Slot::expired : Slot::ready;
-          if (type == "banner") {
-            s.banner_shown = true;
-            if (sims().overlay.banner) sims().overlay.banner(d_.provider, true, s.y_align);
+          if (type == "banner" && !expire) {
+            s.banner.shown = true;
+            show_strip(s);
           }
           send(type, d_.loaded);
         });
@@ -162,8 +222,7 @@ class Network {
     }
   }
 
-  void show(SimState& st, const SimFunction& f, const std::string& placement,
-            const std::string& key) {
+  void show(SimState& st, const SimFunction& f, const std::string& key) {
     const std::string type = f.type;
     const bool rewarded = type == "rewarded";
     const bool video = type == "video";
@@ -213,7 +272,8 @@ class Network {
       ShowRequest r;
       r.provider = d_.provider;
       r.kind = rewarded ? "rewarded" : video ? "video" : "interstitial";
-      r.placement = placement;
+      // The slot shown: the one the load named, also when the show names none.
+      r.placement = slot_key.substr(type.size() + 1);
       r.interactive = o.kind == Outcome::Kind::person;
       r.on_close = close;
       r.on_abort = abort;
@@ -240,8 +300,8 @@ std::shared_ptr<PluginImpl> make_plugin(const Dialect& d) {
     return json(nullptr);
   };
   for (const auto& [name, f] : d.functions)
-    impl->functions[name] = [net, f, name = name](const json& args, const Callback&) {
-      return net->handle(name, f, args);
+    impl->functions[name] = [net, f, name = name](const json& args, const Callback& listener) {
+      return net->handle(name, f, args, listener);
     };
   return impl;
 }
@@ -300,6 +360,18 @@ std::optional<Outcome> Script::take_show(const std::string& type) {
 
 Script& script(const std::string& module) { return sims().scripts[module]; }
 
+void report(const std::string& module, const std::string& type, const std::string& status) {
+  for (const Dialect& d : dialects()) {
+    if (d.module != module) continue;
+    auto t = d.types.find(type);
+    json e = {{"name", d.event_name},
+              {"provider", d.provider},
+              {"type", t == d.types.end() ? type : t->second},
+              {"status", status}};
+    engine::engine().events().dispatch(e);
+  }
+}
+
 json state(const std::string& module) {
   const SimState& st = sims().states[module];
   json slots = json::object();
@@ -310,7 +382,10 @@ json state(const std::string& module) {
           {"debug_args", st.debug_args},
           {"settings", st.settings},
           {"slots", slots},
-          {"banner", {{"shown", st.banner_shown}, {"y_align", st.y_align}}}};
+          {"banner",
+           {{"shown", st.banner.shown}, {"y_align", st.banner.y_align}, {"size", st.banner.size},
+            {"width", st.banner.width}, {"height", st.banner.height}, {"sticker", st.banner.sticker}}},
+          {"kept", st.kept}};
 }
 
 Overlay& overlay() { return sims().overlay; }
@@ -319,6 +394,26 @@ void register_plugins() {
   for (const Dialect& d : dialects())
     engine::plugins::register_plugin(d.module, [&d] { return make_plugin(d); });
   register_appodeal();
+  // The legacy bridge: the engine's own entries, and one per simulated network entry.
+  engine::plugins::register_plugin(engine::plugins::kNativeLib, [] {
+    std::shared_ptr<PluginImpl> impl;
+    for (const auto& row : engine::plugins::builtin_plugins())
+      if (row.name == std::string(engine::plugins::kNativeLib)) impl = row.make();
+    if (!impl) {
+      impl = std::make_shared<PluginImpl>();
+      impl->name = engine::plugins::kNativeLib;
+    }
+    for (const auto& [entry, d] : bridge_entries()) {
+      auto net = std::make_shared<Network>(d);
+      impl->functions[entry] = [net, &d](const json& args, const Callback& listener) -> json {
+        const json word = engine::plugins::arg(args, 0);
+        auto f = word.is_string() ? d.functions.find(word.get<std::string>()) : d.functions.end();
+        if (f == d.functions.end()) return nullptr;
+        return net->handle(f->first, f->second, args, listener);
+      };
+    }
+    return impl;
+  });
 }
 
 void register_variant(const Dialect& d) {

@@ -43,8 +43,14 @@ struct Outcome {
 std::optional<Outcome> outcome_named(const std::string& word);
 
 // What a plugin function does.
-// `set` records its first argument under the function's name in the state's "settings".
-enum class Call { init, load, show, ready, show_banner, hide_banner, destroy_banner, set, ignore };
+// `set` records its first argument under the function's name in the state's "settings"; keep:
+// the arguments are kept under the name `type`; kept: gives argument `placement` of what was
+// kept under `type`; banner_info: answers the listener with the banner's look; inspector: shows
+// the network's inspector card.
+enum class Call {
+  init, load, show, ready, show_banner, hide_banner, destroy_banner, set, keep, kept, banner_info,
+  inspector, ignore
+};
 
 struct SimFunction {
   Call call = Call::ignore;
@@ -52,6 +58,16 @@ struct SimFunction {
   int placement = -1;   // argument position of the placement id; -1 for none (a readiness
                         // question without one asks for any ready slot of the type)
   int align = -1;       // argument position of the banner's yAlign
+  int size = -1;        // banner loads: argument positions of the size name, width and height
+  int width = -1;
+  int height = -1;
+};
+
+// A banner size: its name's width and height; 0 for the full visible width, or (CUSTOM) the
+// width and height the load passes.
+struct BannerSize {
+  double width = 320, height = 50;
+  bool from_args = false;
 };
 
 // One plugin module's dialect.
@@ -71,8 +87,16 @@ struct Dialect {
   std::string rewarded_close;  // empty: no "closed" after a video
   std::string clicked = "clicked";
   std::map<std::string, SimFunction> functions;
+  // Banner sizes by name; a load without a size name (or with one not here) is 320 x 50.
+  std::map<std::string, BannerSize> banner_sizes;
+  // What is kept under this name, when its first argument is true, puts a tag on the banner.
+  std::string sticker_key;
+  // A load before `init` fails; a bridge entry has no start-up of its own.
+  bool needs_init = true;
   // True when the id is of the shape the network issues.
   std::function<bool(const std::string& type, const json& id)> id_ok;
+  // True when the start-up's arguments are good; otherwise the network stays unstarted.
+  std::function<bool(const json& args)> init_ok;
   // The position of the init argument listing every placement the run may load; a load of
   // another placement fails. -1: no such list.
   int init_placements = -1;
@@ -80,6 +104,9 @@ struct Dialect {
 
 // The dialects of the simulated modules.
 const std::vector<Dialect>& dialects();
+// The entries of the legacy native bridge (`mivokaLib`), by entry name; their functions are the
+// command words, which come first in the arguments.
+const std::vector<std::pair<std::string, Dialect>>& bridge_entries();
 
 // The outcome queue of one simulated module, per ad type; an empty queue means fill (loads)
 // and the default show outcome (shows).
@@ -96,6 +123,9 @@ class Script {
 };
 
 Script& script(const std::string& module);
+// Sends a native record of the module's dialect at once (a type the plugin reports by itself:
+// Kidoz's "panel" view or "banner"); the type is the dialect's ad type, the status its word.
+void report(const std::string& module, const std::string& type, const std::string& status);
 // The simulator's state: initialized, init_args, debug (the first argument of SetDebugMode),
 // debug_args (all of them), settings {function: value}, slots {"<type>/<placement>": state},
 // banner {shown, y_align}.
@@ -116,7 +146,7 @@ void load_script_file();
 // What the overlay needs to show and to answer.
 struct ShowRequest {
   std::string provider;
-  std::string kind;  // "interstitial", "video" (skippable), "rewarded"
+  std::string kind;  // "interstitial", "video" (skippable), "rewarded", "inspector"
   std::string placement;
   bool interactive = true;  // wait for the person's buttons
   std::function<void()> on_close;  // X (interstitial) or X after the reward
@@ -124,11 +154,20 @@ struct ShowRequest {
   std::function<void()> on_click;
   std::function<void()> on_reward;
 };
+// What the banner strip looks like.
+struct BannerLook {
+  std::string provider;
+  bool shown = false;
+  std::string y_align = "top";
+  double width = 320, height = 50;  // width 0: the full visible width
+  std::string size;                 // the size name the load gave ("" for none)
+  bool sticker = false;             // the network's sticker tag on the strip
+};
 // The overlay hooks (set by the overlay; tests may leave them empty).
 struct Overlay {
   std::function<void(const ShowRequest&)> show;
   std::function<void()> close;
-  std::function<void(const std::string& provider, bool shown, const std::string& y_align)> banner;
+  std::function<void(const BannerLook&)> banner;
 };
 Overlay& overlay();
 // Shows the simulated ads on the stage layer "sim_native_ads".

@@ -2,6 +2,7 @@
 // interstitials and rewarded videos, a strip for banners, on the stage layer "sim_native_ads".
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "engine/core/engine.h"
 #include "engine/display/display.h"
@@ -81,7 +82,11 @@ void show_card(const ShowRequest& r) {
   const bool rewarded = r.kind == "rewarded";
   const bool video = r.kind == "video";
   text(upper(r.provider), -45, 24);
-  text(rewarded ? "REWARDED VIDEO" : video ? "SIMULATED VIDEO" : "SIMULATED INTERSTITIAL", -10, 14);
+  text(rewarded                ? "REWARDED VIDEO"
+       : video                 ? "SIMULATED VIDEO"
+       : r.kind == "inspector" ? "AD INSPECTOR"
+                               : "SIMULATED INTERSTITIAL",
+       -10, 14);
   text(r.placement, 20, 10);
   auto status = text(rewarded ? "Reward in " + std::to_string(kRewardSeconds)
                      : video  ? "Skip in " + std::to_string(kSkipSeconds)
@@ -149,9 +154,15 @@ void show_card(const ShowRequest& r) {
   if (!r.interactive) return;
 }
 
-void show_banner(const std::string& provider, bool shown, const std::string& y_align) {
+std::string number_text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+void show_banner(const BannerLook& look) {
   auto& s = ov();
-  if (!shown) {
+  if (!look.shown) {
     if (auto g = s.banner.get()) g->set_visible(false);
     return;
   }
@@ -162,20 +173,38 @@ void show_banner(const std::string& provider, bool shown, const std::string& y_a
   auto g = engine::display::new_group(layer.get());
   g->id = "sim_ad_banner";
   s.banner = g;
-  const double w = 320, h = 50;
-  const double y = y_align == "bottom"
+  const double w = look.width > 0 ? look.width : sc.actual_content_width;
+  const double h = look.height;
+  const double y = look.y_align == "bottom"
                        ? sc.origin_y + sc.actual_content_height - sc.safe_bottom - h / 2
                        : sc.origin_y + sc.safe_top + h / 2;
   auto strip = engine::display::new_rect(g.get(), sc.centre_x, y, w, h);
-  auto t = tint(provider);
+  strip->id = "sim_ad_strip";
+  auto t = tint(look.provider);
   strip->set_fill_color(t.r, t.g, t.b, 1);
+  strip->set_stroke_color(1, 1, 1, 0.8);
+  strip->set_stroke_width(1);
   strip->add_touch_listener([](const engine::TouchEvent&) { return true; });
   engine::TextStyle st;
   st.size = 12;
   st.align = engine::TextAlign::Center;
-  auto label = engine::display::new_text(g.get(), upper(provider) + " BANNER 320x50", sc.centre_x,
-                                         y, st);
-  label->set_text_color(1, 1, 1);
+  std::string label = upper(look.provider) + " BANNER ";
+  if (!look.size.empty()) label += look.size + " ";
+  label += number_text(w) + "x" + number_text(h);
+  auto text = engine::display::new_text(g.get(), label, sc.centre_x, y, st);
+  text->set_text_color(1, 1, 1);
+  if (look.sticker) {
+    // The network's sticker: a small tag at the strip's top left corner.
+    const double tx = sc.centre_x - w / 2 + 14, ty = y - h / 2 + 8;
+    auto tag = engine::display::new_rect(g.get(), tx, ty, 24, 14);
+    tag->id = "sim_ad_sticker";
+    tag->set_fill_color(1, 0.8, 0.1, 1);
+    engine::TextStyle ts;
+    ts.size = 9;
+    ts.align = engine::TextAlign::Center;
+    auto tl = engine::display::new_text(g.get(), "AD", tx, ty, ts);
+    tl->set_text_color(0, 0, 0);
+  }
 }
 
 }  // namespace

@@ -327,9 +327,9 @@ TEST(AdsLifecycle, StartsInsideTheAppStartUp) {
   EXPECT_TRUE(c->initialized);
   ASSERT_EQ(env.urls.size(), 1u);
   env.network_error();
-  // The house network is compiled in; the other networks of the built-in document are not.
+  // The house network and AdMob are compiled in: the built-in document's hooks stay.
   EXPECT_FALSE(env.logged("removing hook due to no provider lib: interstitial / mivoka"));
-  EXPECT_TRUE(env.logged("removing hook due to no provider lib: interstitial / admob"));
+  EXPECT_FALSE(env.logged("removing hook due to no provider lib: interstitial / admob"));
   ASSERT_EQ(c->road_map.size(), 1u);
   EXPECT_TRUE(c->road_map.count("interstitial"));
   EXPECT_TRUE(env.event_seen({{"phase", "init"}, {"result", "initialized"}}));

@@ -4,6 +4,7 @@
 #include "engine/app/window.h"
 #include "engine/display/display.h"
 #include "engine/display/stage.h"
+#include "engine/display/text.h"
 #include "engine/plugins/plugins.h"
 #include "engine/render/capture.h"
 #include "engine/render/stage_renderer.h"
@@ -11,68 +12,8 @@
 #include "engine/widgets/button.h"
 #include "lib_ads/lib_ads_network.h"
 #include "lib_ads/sim/sim_network.h"
-#include "waterfall_env.h"
-
-namespace plugins = engine::plugins;
-namespace sim = lib_ads::sim;
-using lib_ads::NetworkAdapter;
-
-namespace {
-
-// A core env whose adapters are the real ones over the simulated plugins.
-struct NetEnv : WaterfallEnv {
-  std::vector<std::string> ad_events;  // "<name>:<provider>:<action>[:<success>]"
-  std::vector<json> records;
-
-  NetEnv() : WaterfallEnv("play", true) {
-    sim::register_plugins();
-    plugins::keep_journal(true);
-    for (const char* n : {"interstitial_event", "video_event", "banner_event"})
-      engine::engine().events().add(n, [this](const json& e) {
-        std::string s = e.value("name", "") + ":" + e.value("provider", "") + ":" +
-                        e.value("action", "");
-        if (e.contains("success")) s += e["success"].get<bool>() ? ":true" : ":false";
-        ad_events.push_back(s);
-        records.push_back(e);
-        return false;
-      });
-  }
-  std::shared_ptr<NetworkAdapter> adapter(lib_ads::NetworkDef d = lib_ads::mytarget_def()) {
-    return std::make_shared<NetworkAdapter>(std::move(d));
-  }
-  void native(const std::string& type, const std::string& status, json extra = json::object()) {
-    json e = {{"name", "MyTargetEvent"}, {"provider", "mytarget"}, {"type", type},
-              {"status", status}};
-    for (auto& [k, v] : extra.items()) e[k] = v;
-    engine::engine().events().dispatch(e);
-  }
-  // Starts the core over real adapters with these hooks.
-  lib_ads::LibAdsV2& start_real(const std::string& provider, json hooks) {
-    write_doc(lib_ads::kSettingsFile, doc_with("play", std::move(hooks)));
-    write_doc(lib_ads::kDataFile, {{"last_update", static_cast<long long>(now())}});
-    c = core();
-    c->provider_libs[provider] = "lib_ads_" + provider;
-    advance(1000);
-    // Debug runs always ask for the settings: with no server the cached document holds.
-    while (!pending.empty()) network_error();
-    for (int i = 0; i < 100 && !c->is_provider_ready(provider); ++i) advance(100);
-    return *c;
-  }
-  std::vector<std::string> fns(const std::string& module) {
-    std::vector<std::string> out;
-    for (auto& e : plugins::calls_of(module)) out.push_back(e.function);
-    return out;
-  }
-};
-
-json mt_hook(const std::string& ty, const std::string& sid, int pr) {
-  json h = hook("mytarget", ty, pr);
-  h["pid"] = "";
-  h["sid"] = sid;
-  return h;
-}
-
-}  // namespace
+#include "core_net_env.h"
+#include "net_picture.h"
 
 // A row per network: start-up, every served type loads and fills, shows, and the ad events come
 // in order with the network's own provider word.
@@ -82,7 +23,18 @@ TEST(NetworkRoad, EachNetworkThroughTheCoreAndItsSimulator) {
     json hooks;
     json init_args;  // what the plugin's start-up received
     std::vector<std::pair<std::string, json>> loads;  // plugin function, arguments
+    bool banner = true;  // the network serves banners
+    bool video_closed = false;  // a video ends with "closed" after its reward
   };
+  auto with_ids = [](const std::string& p, const std::string& ty, const std::string& pid,
+                     const std::string& sid) {
+    json h = hook(p, ty, 1);
+    h["pid"] = pid;
+    h["sid"] = sid;
+    return h;
+  };
+  const std::string app = "ca-app-pub-5550001112223334~7000010000";
+  const std::string unit = "ca-app-pub-5550001112223334/700001000";
   const std::vector<Row> rows = {
       {"mytarget", "plugin.mivoka.lib_ads.mytarget",
        json::array({mt_hook("interstitial", "1001", 1), mt_hook("rewarded_video", "1002", 1),
@@ -91,6 +43,28 @@ TEST(NetworkRoad, EachNetworkThroughTheCoreAndItsSimulator) {
        {{"load_interstitial", json::array({"1001"})},
         {"load_video", json::array({"1002"})},
         {"load_banner", json::array({"1003", "top"})}}},
+      {"admob", "plugin.mivoka.lib_ads.admob",
+       json::array({with_ids("admob", "interstitial", unit + "1", app),
+                    with_ids("admob", "rewarded_video", unit + "2", app),
+                    with_ids("admob", "banner", unit + "3", app)}),
+       json::array({app, false, false, false}),
+       {{"load_interstitial", json::array({unit + "1"})},
+        {"load_video", json::array({unit + "2"})},
+        {"load_banner", json::array({unit + "3", true, true, false, "top", "landscape", "BANNER",
+                                     480, 50, 0})}}},
+      {"huawei", "plugin.mivoka.huawei.ads",
+       json::array({with_ids("huawei", "interstitial", "q8mfw3nr6c", ""),
+                    with_ids("huawei", "rewarded_video", "t4hbzs7kp2", "")}),
+       json::array({false, false}),
+       {{"load_interstitial", json::array({"q8mfw3nr6c"})},
+        {"load_video", json::array({"t4hbzs7kp2"})}},
+       false},
+      {"kidoz", "plugin.mivoka.lib_ads.kidoz",
+       json::array({with_ids("kidoz", "interstitial", "10001", "kdz1a7f3"),
+                    with_ids("kidoz", "rewarded_video", "10001", "kdz1a7f3")}),
+       json::array({"10001", "kdz1a7f3"}),
+       {{"load_interstitial", json::array()}, {"load_video", json::array()}},
+       false, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.provider);
@@ -101,7 +75,7 @@ TEST(NetworkRoad, EachNetworkThroughTheCoreAndItsSimulator) {
 
     env.open_unit("interstitial");
     env.open_unit("video");
-    env.open_unit("banner");
+    if (row.banner) env.open_unit("banner");
     env.advance(2000);  // the simulator's fill delay
     for (auto& [fn, args] : row.loads) {
       auto calls = plugins::calls_of(row.module, fn);
@@ -114,7 +88,7 @@ TEST(NetworkRoad, EachNetworkThroughTheCoreAndItsSimulator) {
     };
     EXPECT_TRUE(has("interstitial_event:" + p + ":preload:true"));
     EXPECT_TRUE(has("video_event:" + p + ":preload:true"));
-    EXPECT_TRUE(has("banner_event:" + p + ":show:true"));
+    EXPECT_EQ(has("banner_event:" + p + ":show:true"), row.banner);
 
     env.ad_events.clear();
     env.shift(61);
@@ -133,8 +107,10 @@ TEST(NetworkRoad, EachNetworkThroughTheCoreAndItsSimulator) {
     std::vector<std::string> video;  // the walks' next loads answer in between
     for (auto& e : env.ad_events)
       if (e.rfind("video_event:", 0) == 0) video.push_back(e);
-    EXPECT_EQ(video, (std::vector<std::string>{"video_event:" + p + ":displayed",
-                                               "video_event:" + p + ":playback_ended:true"}));
+    std::vector<std::string> want = {"video_event:" + p + ":displayed",
+                                     "video_event:" + p + ":playback_ended:true"};
+    if (row.video_closed) want.push_back("video_event:" + p + ":closed");
+    EXPECT_EQ(video, want);
     EXPECT_NE(std::find(env.game_events.begin(), env.game_events.end(),
                         "rewarded:playback_ended:true"),
               env.game_events.end());
@@ -396,53 +372,6 @@ TEST(NetworkPanel, Positions) {
   EXPECT_EQ(panel->y(), 20);
 }
 
-namespace {
-
-// A headless window drawing the stage, for the pictures of the simulated ads and the panel.
-struct Picture {
-  std::unique_ptr<engine::app::Window> window;
-  std::unique_ptr<engine::render::Renderer> renderer;
-  std::unique_ptr<engine::render::StageRenderer> stage;
-  std::optional<engine::render::Pixels> frame;
-  Picture() {
-    engine::app::WindowDef def;
-    def.headless = true;
-    def.width = 480;
-    def.height = 320;
-    window = engine::app::Window::open(def);
-    if (!window) return;
-    renderer = std::make_unique<engine::render::Renderer>(window->gl_major());
-    stage = std::make_unique<engine::render::StageRenderer>(*renderer);
-    engine::render::install_display_providers();
-  }
-  ~Picture() {
-    stage.reset();
-    renderer.reset();
-    window.reset();
-  }
-  void save(const std::string& name) {
-    engine::stage().set_window_size(480, 320);
-    renderer->begin_frame(engine::render::StageRenderer::viewport_of(engine::screen()),
-                          {0.5, 0.5, 0.5, 1});
-    stage->draw_stage();
-    renderer->end_frame();
-    frame = renderer->read_pixels(0, 0, 480, 320);
-    ASSERT_TRUE(engine::render::save_picture(*frame, testenv::output_dir() / name));
-  }
-  // The pixel at content (x, y), y from the top.
-  std::array<int, 3> at(int x, int y) const {
-    const uint8_t* p = &frame->rgba[(static_cast<size_t>(y) * frame->width + x) * 4];
-    return {p[0], p[1], p[2]};
-  }
-};
-
-bool near_tint(std::array<int, 3> got, const std::string& provider) {
-  auto c = engine::render::placeholder_color(provider);
-  return std::abs(got[0] - c.r) < 8 && std::abs(got[1] - c.g) < 8 && std::abs(got[2] - c.b) < 8;
-}
-
-}  // namespace
-
 // What a person sees: the interstitial card with its close control, the top banner strip and
 // the developer panel.
 TEST(NetworkPictures, SimulatedAdsAndPanel) {
@@ -458,8 +387,15 @@ TEST(NetworkPictures, SimulatedAdsAndPanel) {
   a->run("show_interstitial", json::object());
   pic.save("sim_mytarget_interstitial.png");
   EXPECT_TRUE(near_tint(pic.at(240, 100), "mytarget")) << "the card";
-  // The X closes the card and the network reports the close.
+  // The card names the slot that was loaded, though the show names none.
   auto layer = engine::stage().layer("sim_native_ads");
+  std::vector<std::string> texts;
+  for (const auto& g : layer->children())
+    if (auto grp = std::dynamic_pointer_cast<engine::Group>(g))
+      for (const auto& c : grp->children())
+        if (auto t = std::dynamic_pointer_cast<engine::Text>(c)) texts.push_back(t->text());
+  EXPECT_EQ(texts, (std::vector<std::string>{"MYTARGET", "SIMULATED INTERSTITIAL", "100001", ""}));
+  // The X closes the card and the network reports the close.
   std::shared_ptr<engine::PushButton> close;
   for (const auto& g : layer->children())
     if (auto grp = std::dynamic_pointer_cast<engine::Group>(g))
