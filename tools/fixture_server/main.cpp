@@ -16,6 +16,7 @@
 
 #include "routes_crosspromo.h"
 #include "routes_house_ads.h"
+#include "routes_more_games.h"
 #include "support/http_fixture.h"
 
 namespace {
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
   });
 
   fixture_server::add_house_ad_routes(server, host, scenario);
+  fixture_server::add_more_games_routes(server, host, scenario);
 
   std::signal(SIGINT, [](int) { g_stop = 1; });
   std::signal(SIGTERM, [](int) { g_stop = 1; });
