@@ -36,6 +36,9 @@ void register_builtin_adapters(AdapterRegistry& registry) {
   add_network(registry, inmobi_def);
   add_network(registry, ironsource_def, ironsource_adapter);
   add_network(registry, vungle_def, vungle_adapter);
+  add_network(registry, appodeal_def, appodeal_adapter);
+  add_network(registry, chartboost_def, chartboost_adapter);
+  add_network(registry, fyber_def, fyber_adapter);
   registry.add("lib_ads_mivoka", make_lib_ads_mivoka);
 }
 

@@ -230,5 +230,11 @@ NetworkDef ironsource_def();
 NetworkAdapterPtr ironsource_adapter(NetworkDef def);
 NetworkDef vungle_def();
 NetworkAdapterPtr vungle_adapter(NetworkDef def);
+NetworkDef appodeal_def();
+NetworkAdapterPtr appodeal_adapter(NetworkDef def);
+NetworkDef chartboost_def();
+NetworkAdapterPtr chartboost_adapter(NetworkDef def);
+NetworkDef fyber_def();
+NetworkAdapterPtr fyber_adapter(NetworkDef def);
 
 }  // namespace lib_ads

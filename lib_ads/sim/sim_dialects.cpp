@@ -295,6 +295,44 @@ Dialect vungle() {
   return d;
 }
 
+// Without the optional rewarded calls, as the plugin ships.
+Dialect chartboost() {
+  Dialect d;
+  d.module = "plugin.mivoka.lib_ads.chartboost";
+  d.provider = "chartboost";
+  d.event_name = "ChartboostEvent";
+  d.functions = {
+      {"init", {Call::init, "", -1, -1}},
+      {"load", {Call::load, "interstitial", -1, -1}},
+      {"isLoaded", {Call::ready, "interstitial", -1, -1}},
+      {"show", {Call::show, "interstitial", -1, -1}},
+  };
+  return d;
+}
+
+Dialect fyber() {
+  Dialect d;
+  d.module = "plugin.mivoka.lib_ads.fyber";
+  d.provider = "fyber";
+  d.event_name = "FyberEvent";
+  d.opened = "displayed";
+  d.closed = "show_interstitial_closed";
+  d.interstitial_error = "show_interstitial_error";
+  d.clicked = "show_interstitial_clicked";
+  d.functions = {
+      {"init", {Call::init, "", -1, -1}},
+      {"load_interstitial", {Call::load, "interstitial", -1, -1}},
+      {"show_interstitial", {Call::show, "interstitial", -1, -1}},
+      {"load_banner", {Call::load, "banner", -1, 0}},
+      {"show_banner", {Call::show_banner, "banner", -1, -1}},
+      {"hide_banner", {Call::hide_banner, "banner", -1, -1}},
+      {"destroy_banner", {Call::destroy_banner, "banner", -1, -1}},
+      {"load_video", {Call::load, "rewarded", -1, -1}},
+      {"show_video", {Call::show, "rewarded", -1, -1}},
+  };
+  return d;
+}
+
 }  // namespace
 
 const std::vector<Dialect>& dialects() {
@@ -309,6 +347,8 @@ const std::vector<Dialect>& dialects() {
       inmobi(),
       ironsource(),
       vungle(),
+      chartboost(),
+      fyber(),
   };
   return rows;
 }

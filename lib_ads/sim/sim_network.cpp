@@ -393,6 +393,7 @@ Overlay& overlay() { return sims().overlay; }
 void register_plugins() {
   for (const Dialect& d : dialects())
     engine::plugins::register_plugin(d.module, [&d] { return make_plugin(d); });
+  register_appodeal();
   // The legacy bridge: the engine's own entries, and one per simulated network entry.
   engine::plugins::register_plugin(engine::plugins::kNativeLib, [] {
     std::shared_ptr<PluginImpl> impl;

@@ -133,6 +133,8 @@ json state(const std::string& module);
 
 // Registers every simulated module with the plugin bridge of the running engine.
 void register_plugins();
+// Registers the simulated "plugin.appodeal" (its own transport: the listener of its start-up).
+void register_appodeal();
 // Registers a variant of a module's dialect in its place (tests: a plugin lacking calls).
 void register_variant(const Dialect& d);
 // A module's dialect row.
