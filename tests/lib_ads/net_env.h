@@ -17,6 +17,7 @@
 #include "engine/widgets/button.h"
 #include "lib_ads/lib_ads_network.h"
 #include "lib_ads/sim/sim_network.h"
+#include "net_picture.h"
 #include "waterfall_env.h"
 
 struct AdNetEnv : WaterfallEnv {
@@ -145,43 +146,14 @@ inline void run_road(const AdRoad& row) {
   }
 }
 
-// A headless window drawing the stage, for pictures of the simulated ads and the panels.
-struct AdPicture {
-  std::unique_ptr<engine::app::Window> window;
-  std::unique_ptr<engine::render::Renderer> renderer;
-  std::unique_ptr<engine::render::StageRenderer> stage;
-  std::optional<engine::render::Pixels> frame;
+// The headless picture of the stage with the simulated ad overlay installed.
+struct AdPicture : Picture {
   AdPicture() {
-    engine::app::WindowDef def;
-    def.headless = true;
-    def.width = 480;
-    def.height = 320;
-    window = engine::app::Window::open(def);
-    if (!window) return;
-    renderer = std::make_unique<engine::render::Renderer>(window->gl_major());
-    stage = std::make_unique<engine::render::StageRenderer>(*renderer);
-    engine::render::install_display_providers();
-    lib_ads::sim::install_overlay();
-  }
-  ~AdPicture() {
-    stage.reset();
-    renderer.reset();
-    window.reset();
-  }
-  void save(const std::string& name) {
-    engine::stage().set_window_size(480, 320);
-    renderer->begin_frame(engine::render::StageRenderer::viewport_of(engine::screen()),
-                          {0.5, 0.5, 0.5, 1});
-    stage->draw_stage();
-    renderer->end_frame();
-    frame = renderer->read_pixels(0, 0, 480, 320);
-    ASSERT_TRUE(engine::render::save_picture(*frame, testenv::output_dir() / name));
+    if (window) lib_ads::sim::install_overlay();
   }
   // True when the pixel at content (x, y), y from the top, has the network's tint.
   bool tinted(int x, int y, const std::string& provider) const {
-    const uint8_t* p = &frame->rgba[(static_cast<size_t>(y) * frame->width + x) * 4];
-    auto c = engine::render::placeholder_color(provider);
-    return std::abs(p[0] - c.r) < 8 && std::abs(p[1] - c.g) < 8 && std::abs(p[2] - c.b) < 8;
+    return near_tint(at(x, y), provider);
   }
 };
 

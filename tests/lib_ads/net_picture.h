@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include <gtest/gtest.h>
+
 #include "engine/app/window.h"
 #include "engine/display/stage.h"
 #include "engine/render/capture.h"
