@@ -192,3 +192,22 @@ TEST(Fyber, PictureOfTheInterstitial) {
   pic.save("sim_fyber_interstitial.png");
   EXPECT_TRUE(pic.tinted(240, 100, "fyber"));
 }
+
+// The same card on the iOS native build, shown by the legacy library's simulation.
+TEST(Fyber, PictureOfTheInterstitialOnIos) {
+  AdNetEnv env("itunes");
+  AdPicture pic;
+  if (!pic.window) GTEST_SKIP() << "no GL window";
+  auto a = fyber();
+  ASSERT_FALSE(a->plugin());
+  a->init(kInit);
+  sim::script("mivokaLib.Fyber").push("interstitial", sim::Outcome::person());
+  a->run("load_interstitial", json::object());
+  env.advance(2000);
+  a->run("show_interstitial", json::object());
+  pic.save("sim_fyber_interstitial_ios.png");
+  EXPECT_TRUE(pic.tinted(240, 100, "fyber"));
+  EXPECT_EQ(env.events_of("interstitial_event"),
+            (std::vector<std::string>{"interstitial_event:fyber:preload:true",
+                                      "interstitial_event:fyber:displayed"}));
+}
