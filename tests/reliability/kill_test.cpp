@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/files/files.h"
+#include "hub/market.h"
 #include "lib_ads/lib_ads_v2.h"
 #include "reliability/kill_content.h"
 #include "runtime/database.h"
@@ -52,7 +53,15 @@ long long stored_generation(const std::string& kind) {
     return *t == kill_content(n) ? n : -1;
   };
   if (kind == "session") return whole(runtime::utils::loadTable("session.dat"));
-  if (kind == "store") return whole(runtime::utils::loadTable(kStoreFile));
+  if (kind == "store") {
+    // Read back by the hub's world, as its next visit reads it.
+    auto market = runtime::new_object_of<hub::Market>();
+    auto t = market->load_data_file();
+    market->destroy();
+    if (!t) return -1;
+    const long long n = store_generation(*t);
+    return n >= 0 && *t == store_content(n) ? n : -1;
+  }
   if (kind == "ads") {
     lib_ads::LibAdsV2 c;
     c.load_data_file();
