@@ -54,10 +54,10 @@ long long stored_generation(const std::string& kind) {
   };
   if (kind == "session") return whole(runtime::utils::loadTable("session.dat"));
   if (kind == "store") {
-    // Read back by the hub's world, as its next visit reads it.
-    auto market = runtime::new_object_of<hub::Market>();
+    // Read back by the hub's world, as its next visit reads it (a world outside the display tree
+    // and never destroyed: its end of a visit would write the file).
+    auto market = std::make_shared<hub::Market>(false, 0, 0);
     auto t = market->load_data_file();
-    market->destroy();
     if (!t) return -1;
     const long long n = store_generation(*t);
     return n >= 0 && *t == store_content(n) ? n : -1;
