@@ -1,9 +1,12 @@
 #include "engine/app/window.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/render/gl.h"
@@ -22,6 +25,26 @@ bool start_video(bool headless, std::string* error) {
     return false;
   }
   return true;
+}
+
+// The GL driver comes and goes with SDL's video: the last window to close unloads it and the
+// next one loads and starts it again. Its unload leaves the blocks its globals held behind, lost
+// for good, and every reload pays the driver's start-up again. Once a context exists, whatever is
+// loaded by then (the driver and its dependencies among it) stays for the life of the process.
+void keep_gl_driver_loaded() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        if (info->dlpi_name && info->dlpi_name[0])
+          static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+        return 0;
+      },
+      &names);
+  // RTLD_NOLOAD loads nothing new; the reference taken is never given back.
+  for (auto& n : names) dlopen(n.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 }  // namespace
@@ -64,6 +87,7 @@ std::unique_ptr<Window> Window::open(const WindowDef& def, std::string* error) {
     return nullptr;
   }
   SDL_GL_MakeCurrent(w->window_, w->context_);
+  keep_gl_driver_loaded();
   // On screen the swap waits for the display's refresh; off screen nothing ever waits.
   SDL_GL_SetSwapInterval(def.headless ? 0 : 1);
   const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
