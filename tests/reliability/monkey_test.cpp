@@ -68,7 +68,9 @@
 #endif
 #endif
 #ifdef MONKEY_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of the bytes held now (declared here: not every compiler ships
+// the runtime's headers).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace fs = std::filesystem;
