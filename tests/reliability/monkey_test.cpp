@@ -457,7 +457,8 @@ class Monkey {
       // question is answered by its OK, as the adult holding the phone would.
       const bool covered = find_named("more_games_screen") ||
                            services::lib_crosspromo_icon::carousel() ||
-                           shell::parental_gate::open_dialog();
+                           shell::parental_gate::open_dialog() || find_named("xp_backdrop") ||
+                           layer_used("simulated_ads") || layer_used("sim_native_ads");
       if (popup_up("minigame_quit") && !covered) {
         if (auto ok = shell::lib_popups::layer()->popup()->item("button_ok")) {
           note("back-key check: OK to the quit question");
