@@ -443,7 +443,9 @@ TEST_P(NetFaults, EveryProtocolEndsInTimeAndKeepsItsState) {
     SCOPED_TRACE(p.name + " / " + std::string(netfault::fault_name(fault)));
     ASSERT_TRUE(p.done_after_s) << "still waiting after " << run.wall_s << " s";
     EXPECT_LE(*p.done_after_s, kTimeoutS + kSlackS);
-    if (fault != Fault::Refused) EXPECT_GE(env.faulty.requests(p.path), 1) << p.path;
+    if (fault != Fault::Refused) {
+      EXPECT_GE(env.faulty.requests(p.path), 1) << p.path;
+    }
     if (fault == Fault::None) {
       EXPECT_TRUE(p.moved_on()) << "the good answer was not taken";
     } else {
