@@ -153,11 +153,12 @@ NetworkDef vungle_def() {
   };
   PanelRow logging;
   logging.label = "Turn SDK logging ON";
-  logging.on_label = "Turn SDK logging OFF";
   logging.shown = offered("SetSDKLogging");
-  logging.toggle = [](NetworkAdapter& a, bool on) {
-    static_cast<VungleAdapter&>(a).logging_enabled = on;
+  logging.press = [](NetworkAdapter& a, const json&) {
+    bool& on = static_cast<VungleAdapter&>(a).logging_enabled;
+    on = !on;
     a.plugin().call("SetSDKLogging", json::array({on}));
+    return std::string(on ? "Turn SDK logging OFF" : "Turn SDK logging ON");
   };
   PanelRow gdpr_status;
   gdpr_status.label = "Get GDPR Status";

@@ -211,6 +211,13 @@ TEST(Vungle, PanelToggles) {
   panel_tap(*panel, "Turn SDK logging ON");
   EXPECT_EQ(plugins::calls_of(kModule, "SetSDKLogging").back().args, json::array({true}));
   EXPECT_TRUE(panel_button(*panel, "Turn SDK logging OFF"));
+  // A panel made again flips the state the first one left.
+  auto again = a->test(0, 0, *params);
+  engine::display::adopt(nullptr, again);
+  panel->set_visible(false);
+  panel_tap(*again, "Turn SDK logging");
+  EXPECT_EQ(plugins::calls_of(kModule, "SetSDKLogging").back().args, json::array({false}));
+  EXPECT_TRUE(panel_button(*again, "Turn SDK logging ON"));
 
   auto d = sim::dialect(kModule);
   for (const char* fn : {"SetSDKLogging", "get_gdpr_status", "set_gdpr_status"}) d.functions.erase(fn);
