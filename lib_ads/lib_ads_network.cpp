@@ -20,10 +20,11 @@ const std::string& text_of(const json& rec, const char* key) {
   return it != rec.end() && it->is_string() ? it->get_ref<const std::string&>() : empty;
 }
 
-bool has_id(const json& rec, const char* key) {
+bool has_id(const json& rec, const char* key, bool empty_is_set) {
   if (!rec.is_object()) return false;
   auto it = rec.find(key);
   if (it == rec.end() || it->is_null()) return false;
+  if (empty_is_set) return !(it->is_boolean() && !it->get<bool>());
   if (it->is_string()) return !it->get_ref<const std::string&>().empty();
   if (it->is_array()) return !it->empty();  // a list of placements
   return it->is_number();
@@ -80,6 +81,12 @@ TranslationRow* find_row(std::vector<TranslationRow>& rows, const std::string& t
 
 json arg_of(const json& hook, const char* key) {
   return json::array({hook.is_object() ? hook.value(key, json()) : json()});
+}
+
+json args_of(const json& hook, std::initializer_list<const char*> keys) {
+  json out = json::array();
+  for (const char* k : keys) out.push_back(hook.is_object() ? hook.value(k, json()) : json());
+  return out;
 }
 
 bool config_flag(const std::string& key) {
@@ -154,9 +161,10 @@ void NetworkAdapter::log(const std::string& action) const {
 bool NetworkAdapter::has_ids(Ids ids, const json& rec) const {
   switch (ids) {
     case Ids::none: return true;
-    case Ids::pid: return has_id(rec, "pid");
-    case Ids::sid: return has_id(rec, "sid");
-    case Ids::pid_sid: return has_id(rec, "pid") && has_id(rec, "sid");
+    case Ids::pid: return has_id(rec, "pid", def_.empty_id_is_set);
+    case Ids::sid: return has_id(rec, "sid", def_.empty_id_is_set);
+    case Ids::pid_sid:
+      return has_id(rec, "pid", def_.empty_id_is_set) && has_id(rec, "sid", def_.empty_id_is_set);
   }
   return false;
 }
@@ -358,6 +366,8 @@ AdapterPtr NetworkAdapter::contract() {
 }
 
 std::shared_ptr<engine::Group> NetworkAdapter::test(double x, double y, const json& params) {
+  for (const std::string& set : def_.panel_dump)
+    runtime::utils::print_r(param_set(params, set.c_str()), set + ":");
   auto panel = engine::display::new_group(nullptr);
   panel->set_position(x, y);
   std::weak_ptr<NetworkAdapter> self = weak_from_this();
@@ -444,6 +454,62 @@ json param_set(const json& params, const char* set) {
   if (!params.is_object()) return json::object();
   auto it = params.find(set);
   return it != params.end() && it->is_object() ? *it : json::object();
+}
+
+PanelRun panel_op(const char* op, const char* set) {
+  return [op, set](NetworkAdapter& a, const json& params) { a.run(op, param_set(params, set)); };
+}
+
+PanelRun panel_init(const char* set) {
+  return [set](NetworkAdapter& a, const json& params) { a.init(param_set(params, set)); };
+}
+
+NetworkOp placement_op(std::string log, std::string plugin_fn, std::string ready_fn) {
+  auto placement = [](const json& hook) { return arg_of(hook, "sid"); };
+  NetworkOp op{Ids::sid, std::move(log), std::move(plugin_fn), placement};
+  op.log_first = true;
+  if (!ready_fn.empty()) {
+    op.ready_fn = std::move(ready_fn);
+    op.ready_args = placement;
+  }
+  return op;
+}
+
+json pid_sid_args(const json& hook) { return args_of(hook, {"pid", "sid"}); }
+
+json pid_sid_banner_args(const json& hook) {
+  json args = pid_sid_args(hook);
+  args.push_back(y_align(hook));
+  json size = args_of(hook, {"size"})[0];
+  args.push_back(size.is_null() || size == json(false) ? json("small") : size);
+  return args;
+}
+
+NetworkDef pid_sid_network(std::string provider, std::string tag, std::string event_name,
+                           std::string android_module) {
+  NetworkDef d;
+  d.provider = std::move(provider);
+  d.tag = std::move(tag);
+  d.event_name = std::move(event_name);
+  d.android_module = std::move(android_module);  // no iOS plugin
+  d.empty_id_is_set = true;
+  d.init_ids = Ids::pid;
+  d.init_mark_needs_ids = true;
+  d.init_args = [](const json& p) { return arg_of(p, "pid"); };
+  d.ops["load_interstitial"] = {Ids::pid_sid, "interstitial_load", "load_interstitial", pid_sid_args};
+  d.ops["show_interstitial"] = {Ids::none, "interstitial_show", "show_interstitial", nullptr};
+  d.ops["load_banner"] = {Ids::pid_sid, "banner_load", "load_banner", pid_sid_banner_args};
+  d.ops["show_banner"] = {Ids::none, "", "show_banner", nullptr};
+  d.ops["hide_banner"] = {Ids::none, "", "hide_banner", nullptr};
+  d.panel_dump = {"banner_params", "interstitial_params"};
+  d.panel = {
+      {"Init", panel_init("interstitial_params")},
+      {"Show banner", panel_op("load_banner", "banner_params")},
+      {"Hide banner", panel_op("hide_banner", "banner_params")},
+      {"Load interstitial", panel_op("load_interstitial", "interstitial_params")},
+      {"Show interstitial", panel_op("show_interstitial", "interstitial_params")},
+  };
+  return d;
 }
 
 }  // namespace lib_ads
