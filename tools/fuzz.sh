@@ -64,8 +64,10 @@ run_one() {
     echo "no fuzz target $t" >"$OUT/$t.log"
     return 1
   fi
+  local dict=()
+  [ -f "$ROOT/tests/fuzz/$t.dict" ] && dict=(-dict="$ROOT/tests/fuzz/$t.dict")
   # New inputs go to the first folder; the committed seeds are only read.
-  "$exe" -max_total_time="$SECONDS_EACH" -runs="$RUNS" -timeout=25 -rss_limit_mb=2560 \
+  "$exe" "${dict[@]}" -max_total_time="$SECONDS_EACH" -runs="$RUNS" -timeout=25 -rss_limit_mb=2560 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$OUT/$t-" \
     "$grown" "$ROOT/tests/fuzz/corpus/$t" >"$OUT/$t.log" 2>&1
 }

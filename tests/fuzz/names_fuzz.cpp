@@ -59,7 +59,7 @@ int hex(char c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static fuzzenv::Fresh* env = new fuzzenv::Fresh();  // the engine open_url records on
+  static fuzzenv::Fresh* env = new fuzzenv::Fresh();  // the folders the checks place files in
   const std::string s = fuzzenv::text(data, size);
 
   if (files::is_safe_name(s)) {
@@ -91,10 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(sc == "http" || sc == "https" || sc == "mailto" || sc == "market" || sc == "itms-apps",
           "URL allowed", s);
   }
-  const size_t opened = engine::device::opened_urls().size();
-  if (engine::device::open_url(s)) {
-    check(engine::device::url_allowed(s) && no_control(s), "URL opened", s);
-    check(engine::device::opened_urls().size() == opened + 1, "URL opened once", s);
+  if (engine::device::url_allowed(s)) {
+    // Opening records the URL on the engine: a fresh one for each, so that nothing piles up.
+    fuzzenv::Fresh opening;
+    if (engine::device::open_url(s)) {
+      check(no_control(s), "URL opened", s);
+      check(engine::device::opened_urls().size() == 1, "URL opened once", s);
+    }
+  } else {
+    check(!engine::device::open_url(s), "URL refused", s);
   }
 
   const std::string enc = engine::net::url_encode(s);
