@@ -38,6 +38,72 @@ Dialect mytarget() {
   return d;
 }
 
+// OneMobile and Smaato (Android only): every load names the slot by both ids (pid, sid); shows
+// take none. OneMobile serves interstitials and banners only.
+std::map<std::string, SimFunction> pid_sid_functions() {
+  return {
+      {"init", {Call::init}},
+      {"load_interstitial", {.call = Call::load, .type = "interstitial", .placement = 0, .second = 1}},
+      {"show_interstitial", {Call::show, "interstitial"}},
+      {"load_banner",
+       {.call = Call::load, .type = "banner", .placement = 0, .align = 2, .size = 3, .second = 1}},
+      {"show_banner", {Call::show_banner, "banner"}},
+      {"hide_banner", {Call::hide_banner, "banner"}},
+  };
+}
+
+Dialect onemobile() {
+  Dialect d;
+  d.module = "plugin.mivoka.lib_ads.onemobile";
+  d.provider = "onemobile";
+  d.event_name = "OnemobileEvent";
+  d.functions = pid_sid_functions();
+  return d;
+}
+
+// Smaato adds skippable videos (answered as "interstitial") and rewarded videos.
+Dialect smaato() {
+  Dialect d;
+  d.module = "plugin.mivoka.lib_ads.smaato";
+  d.provider = "smaato";
+  d.event_name = "SmaatoEvent";
+  d.functions = pid_sid_functions();
+  d.functions["load_skippable_video"] = {.call = Call::load, .type = "video", .placement = 0, .second = 1};
+  d.functions["show_skippable_video"] = {Call::show, "video"};
+  d.functions["load_video"] = {.call = Call::load, .type = "rewarded", .placement = 0, .second = 1};
+  d.functions["show_video"] = {Call::show, "rewarded"};
+  return d;
+}
+
+// StartApp (Android only): started with a 9-digit app id; one slot per type, no ids after that;
+// the banner load takes only the alignment.
+Dialect startapp() {
+  Dialect d;
+  d.module = "plugin.mivoka.lib_ads.startapp";
+  d.provider = "startapp";
+  d.event_name = "StartAppEvent";
+  d.functions = {
+      {"init", {Call::init}},
+      {"load_interstitial", {Call::load, "interstitial"}},
+      {"is_interstitial_loaded", {Call::ready, "interstitial"}},
+      {"show_interstitial", {Call::show, "interstitial"}},
+      {"load_banner", {.call = Call::load, .type = "banner", .align = 0}},
+      {"show_banner", {Call::show_banner, "banner"}},
+      {"hide_banner", {Call::hide_banner, "banner"}},
+      {"load_video", {Call::load, "rewarded"}},
+      {"is_video_loaded", {Call::ready, "rewarded"}},
+      {"show_video", {Call::show, "rewarded"}},
+  };
+  d.init_ok = [](const json& args) {
+    const json id = engine::plugins::arg(args, 0);
+    if (!id.is_string() || id.get_ref<const std::string&>().size() != 9) return false;
+    for (char c : id.get_ref<const std::string&>())
+      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+  };
+  return d;
+}
+
 bool digits(const std::string& s, size_t from, size_t n) {
   if (s.size() < from + n) return false;
   for (size_t i = from; i < from + n; ++i)
@@ -259,9 +325,9 @@ Dialect ironsource() {
       {"set_rv_manual_mode", {Call::set, "", -1, -1}},
       {"set_level_play_listeners", {Call::set, "", -1, -1}},
       {"set_banners_enabled", {Call::set, "", -1, -1}},
-      {"set_auto_banner_sticker", {Call::set, "", -1, -1}},
-      {"get_auto_banner_sticker", {Call::ignore, "", -1, -1}},
-      {"show_banner_sticker", {Call::set, "", -1, -1}},
+      {"set_auto_banner_sticker", {Call::keep, "sticker"}},
+      {"get_auto_banner_sticker", {Call::kept, "sticker", 0}},
+      {"show_banner_sticker", {Call::keep, "sticker_shown"}},
       {"check_integration", {Call::ignore, "", -1, -1}},
       {"load_interstitial", {Call::load, "interstitial", 0, -1}},
       {"is_interstitial_loaded", {Call::ready, "interstitial", 0, -1}},
@@ -269,11 +335,14 @@ Dialect ironsource() {
       {"load_video", {Call::load, "rewarded", 0, -1}},
       {"is_video_loaded", {Call::ready, "rewarded", 0, -1}},
       {"show_video", {Call::show, "rewarded", 0, -1}},
-      {"load_banner", {Call::load, "banner", 0, 1}},
+      {"load_banner", {Call::load, "banner", 0, 1, 2, 3, 4}},
       {"show_banner", {Call::show_banner, "banner", -1, -1}},
       {"hide_banner", {Call::hide_banner, "banner", -1, -1}},
       {"destroy_banner", {Call::destroy_banner, "banner", -1, -1}},
   };
+  d.banner_sizes = {{"BANNER", {320, 50}},    {"LARGE", {320, 90}}, {"RECTANGLE", {300, 250}},
+                    {"SMART", {0, 50}},       {"CUSTOM", {320, 50, true}}};
+  d.sticker_key = "sticker";
   return d;
 }
 
@@ -290,6 +359,9 @@ Dialect vungle() {
       {"load_video", {Call::load, "rewarded", 0, -1}},
       {"is_video_loaded", {Call::ready, "rewarded", 0, -1}},
       {"show_video", {Call::show, "rewarded", 0, -1}},
+      {"SetSDKLogging", {Call::set, "", -1, -1}},
+      {"set_gdpr_status", {Call::keep, "gdpr_status"}},
+      {"get_gdpr_status", {Call::kept, "gdpr_status", 0}},
   };
   d.init_placements = 1;
   return d;
@@ -333,11 +405,51 @@ Dialect fyber() {
   return d;
 }
 
+// The Chartboost entry of the legacy bridge: no start-up of its own; "isLoaded" answers at once.
+Dialect chartboost_bridge() {
+  Dialect d;
+  d.module = "mivokaLib.Chartboost";
+  d.provider = "chartboost";
+  d.event_name = "ChartboostEvent";
+  d.needs_init = false;
+  d.functions = {
+      {"load", {Call::load, "interstitial"}},
+      {"isLoaded", {Call::ready, "interstitial"}},
+      {"show", {Call::show, "interstitial"}},
+      {"on_pause", {Call::keep, "lifecycle"}},
+      {"on_resume", {Call::keep, "lifecycle"}},
+      {"destroy", {Call::keep, "lifecycle"}},
+  };
+  return d;
+}
+
+// The Fyber entry of the legacy library: the plugin's operations as commands (the banner load
+// is "create_banner"), answered by FyberEvent records.
+Dialect fyber_bridge() {
+  Dialect d = fyber();
+  d.module = "mivokaLib.Fyber";
+  d.functions = {
+      {"init", {Call::init}},
+      {"load_interstitial", {Call::load, "interstitial"}},
+      {"show_interstitial", {Call::show, "interstitial"}},
+      {"create_banner", {Call::load, "banner", -1, 1}},
+      {"show_banner", {Call::show_banner, "banner"}},
+      {"hide_banner", {Call::hide_banner, "banner"}},
+      {"destroy_banner", {Call::destroy_banner, "banner"}},
+      {"load_video", {Call::load, "rewarded"}},
+      {"show_video", {Call::show, "rewarded"}},
+  };
+  return d;
+}
+
 }  // namespace
 
 const std::vector<Dialect>& dialects() {
   static const std::vector<Dialect> rows = {
       mytarget(),
+      onemobile(),
+      smaato(),
+      startapp(),
       admob("plugin.mivoka.lib_ads.admob"),
       admob("plugin.mivoka.lib_ads.admob_mediation"),
       huawei(),
@@ -356,6 +468,8 @@ const std::vector<Dialect>& dialects() {
 const std::vector<std::pair<std::string, Dialect>>& bridge_entries() {
   static const std::vector<std::pair<std::string, Dialect>> rows = {
       {"Admob", admob_bridge()},
+      {"Chartboost", chartboost_bridge()},
+      {"Fyber", fyber_bridge()},
   };
   return rows;
 }
