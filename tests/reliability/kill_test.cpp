@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/files/files.h"
+#include "hub/market.h"
 #include "lib_ads/lib_ads_v2.h"
 #include "reliability/kill_content.h"
 #include "runtime/database.h"
@@ -52,7 +53,15 @@ long long stored_generation(const std::string& kind) {
     return *t == kill_content(n) ? n : -1;
   };
   if (kind == "session") return whole(runtime::utils::loadTable("session.dat"));
-  if (kind == "store") return whole(runtime::utils::loadTable(kStoreFile));
+  if (kind == "store") {
+    // Read back by the hub's world, as its next visit reads it (a world outside the display tree
+    // and never destroyed: its end of a visit would write the file).
+    auto market = std::make_shared<hub::Market>(false, 0, 0);
+    auto t = market->load_data_file();
+    if (!t) return -1;
+    const long long n = store_generation(*t);
+    return n >= 0 && *t == store_content(n) ? n : -1;
+  }
   if (kind == "ads") {
     lib_ads::LibAdsV2 c;
     c.load_data_file();
