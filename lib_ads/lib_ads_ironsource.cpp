@@ -3,6 +3,7 @@
 // readiness question names the hook's placement (`sid`); started only with the app key (`pid`)
 // and the plugin, so a start-up without them is tried again later.
 #include "engine/core/engine.h"
+#include "engine/display/display.h"
 #include "lib_ads/lib_ads_network.h"
 #include "lib_ads/lib_ads_utils.h"
 #include "runtime/globals.h"
@@ -95,12 +96,161 @@ class IronSourceAdapter : public NetworkAdapter {
     NetworkAdapter::forward(op, hook);
   }
 
+  // The panel's rows depend on its parameter sets (the demand-only lists) and on the banner
+  // position and sticker state it left.
+  std::shared_ptr<engine::Group> test(double x, double y, const json& params) override {
+    def_.panel = ironsource_panel(params);
+    return NetworkAdapter::test(x, y, params);
+  }
+
   bool mediation_mode = false;
   bool demandOnly_mode = true;
   bool banners_enabled = false;
   double banner_sticker_image = 2;
   bool auto_banner_sticker = true;
+  std::string banner_pos = "top";  // the developer panel's banner position
+
+ private:
+  std::vector<PanelRow> ironsource_panel(const json& params) const;
 };
+
+namespace {
+
+IronSourceAdapter& iron(NetworkAdapter& a) { return static_cast<IronSourceAdapter&>(a); }
+
+// A readiness row's answer: a debug line and an info record nothing in the system hears.
+void ready_info(NetworkAdapter& a, const char* line, const char* key, bool ready) {
+  a.debug(line + std::string(word(ready)));
+  engine::engine().events().dispatch(
+      {{"name", "info_event"}, {"provider", "ironsource"}, {key, word(ready)}});
+}
+
+// The plugin's answer to a readiness question about one placement; false without the plugin.
+bool plugin_ready(NetworkAdapter& a, const char* fn, const json& set) {
+  if (!a.plugin()) return false;
+  const json r = a.plugin().call(fn, placement(set));
+  return r.is_boolean() && r.get<bool>();
+}
+
+// The named sets of a demand-only list (records with a `name`).
+std::vector<json> named_sets(const json& params, const char* list) {
+  std::vector<json> out;
+  if (!params.is_object() || !params.contains(list) || !params[list].is_array()) return out;
+  for (const json& set : params[list])
+    if (set.is_object() && set.contains("name") && set["name"].is_string()) out.push_back(set);
+  return out;
+}
+
+// A banner row: the banner goes, and a moment later one of this size comes at the panel's
+// position with the banner parameters' ids.
+std::function<void(NetworkAdapter&, const json&)> banner_row(json size) {
+  return [size](NetworkAdapter& a, const json& params) {
+    a.run("destroy_banner", json::object());
+    const json set = param_set(params, "banner_params");
+    json hook = size;
+    for (const char* key : {"pid", "sid"})
+      if (set.contains(key)) hook[key] = set[key];
+    hook["yAlign"] = iron(a).banner_pos;
+    std::weak_ptr<NetworkAdapter> self = a.weak_from_this();
+    engine::engine().timers().after(100, [self, hook] {
+      if (auto adapter = self.lock()) adapter->run("load_banner", hook);
+    });
+  };
+}
+
+}  // namespace
+
+std::vector<PanelRow> IronSourceAdapter::ironsource_panel(const json& params) const {
+  auto op = [](const char* name, const char* set) {
+    return [name, set](NetworkAdapter& a, const json& params) { a.run(name, param_set(params, set)); };
+  };
+  auto with_set = [](const char* name, json set) {
+    return [name, set](NetworkAdapter& a, const json&) { a.run(name, set); };
+  };
+  std::vector<PanelRow> rows = {
+      {"Init", [](NetworkAdapter& a, const json& params) {
+         a.init(param_set(params, "interstitial_params"));
+       }},
+      {"Load interstitial", op("load_interstitial", "interstitial_params")},
+      {"Show interstitial", op("show_interstitial", "interstitial_params")},
+      {"Interstitial Ready",
+       [](NetworkAdapter& a, const json& params) {
+         ready_info(a, "interstitial ready: ", "interstitial_ready",
+                    plugin_ready(a, "is_interstitial_loaded", param_set(params, "interstitial_params")));
+       }},
+      {"", nullptr},
+      {"Load Rewarded", op("load_rewarded_video", "rewarded_video_params")},
+      {"Show Rewarded", op("show_rewarded_video", "rewarded_video_params")},
+      {"Rewarded Ready",
+       [](NetworkAdapter& a, const json& params) {
+         ready_info(a, "video ready: ", "rewarded_ready",
+                    a.is_rewarded_video_ready(param_set(params, "rewarded_video_params")));
+       }},
+      {"", nullptr},
+      {"Check integration",
+       [](NetworkAdapter& a, const json&) {
+         if (a.plugin().has("check_integration")) a.plugin().call("check_integration");
+       }},
+  };
+  if (demandOnly_mode) {
+    for (const json& set : named_sets(params, "interstitial_params_do")) {
+      const std::string name = set["name"];
+      rows.push_back({"", nullptr});
+      rows.push_back({"Int Load: " + name, with_set("load_interstitial", set)});
+      rows.push_back({"Int Show: " + name, with_set("show_interstitial", set)});
+      rows.push_back({"Int Ready: " + name, [set](NetworkAdapter& a, const json&) {
+                        ready_info(a, "interstitial ready: ", "interstitial_ready",
+                                   plugin_ready(a, "is_interstitial_loaded", set));
+                      }});
+    }
+    for (const json& set : named_sets(params, "rewarded_params_do")) {
+      const std::string name = set["name"];
+      rows.push_back({"", nullptr});
+      rows.push_back({"RV Load: " + name, with_set("load_rewarded_video", set)});
+      rows.push_back({"RV Show: " + name, with_set("show_rewarded_video", set)});
+      rows.push_back({"RV Ready: " + name, [set](NetworkAdapter& a, const json&) {
+                        ready_info(a, "rewarded ready: ", "rewarded_ready",
+                                   plugin_ready(a, "is_video_loaded", set));
+                      }});
+    }
+  }
+  if (!banners_enabled) return rows;
+  rows.push_back({"", nullptr});
+  PanelRow pos;
+  pos.label = "Banner pos: " + banner_pos;
+  pos.press = [](NetworkAdapter& a, const json&) {
+    auto& s = iron(a);
+    s.banner_pos = s.banner_pos == "top" ? "bottom" : "top";
+    a.debug("set banner pos: " + s.banner_pos);
+    return "Banner pos: " + s.banner_pos;
+  };
+  rows.push_back(pos);
+  rows.push_back({"Show banner", banner_row(json::object())});
+  rows.push_back({"Show banner LARGE", banner_row({{"banner_size", "LARGE"}})});
+  rows.push_back({"Show banner RECT", banner_row({{"banner_size", "RECTANGLE"}})});
+  rows.push_back({"Show banner SMART", banner_row({{"banner_size", "SMART"}})});
+  rows.push_back({"Show banner CUSTOM", banner_row({{"banner_size", "CUSTOM"},
+                                                    {"banner_width", 400},
+                                                    {"banner_height", 40}})});
+  rows.push_back({"Hide banner", [](NetworkAdapter& a, const json&) { a.run("hide_banner", json::object()); }});
+  rows.push_back({"Unhide banner", [](NetworkAdapter& a, const json&) { a.run("show_banner", json::object()); }});
+  rows.push_back({"Destroy banner", [](NetworkAdapter& a, const json&) { a.run("destroy_banner", json::object()); }});
+  PanelRow sticker;
+  sticker.label = std::string("Banner sticker: ") + (auto_banner_sticker ? "ON" : "OFF");
+  sticker.press = [](NetworkAdapter& a, const json&) {
+    auto& s = iron(a);
+    s.auto_banner_sticker = !s.auto_banner_sticker;
+    const auto& p = a.plugin();
+    if (p.has("set_auto_banner_sticker"))
+      p.call("set_auto_banner_sticker", json::array({s.auto_banner_sticker, s.banner_sticker_image}));
+    if (p.has("get_auto_banner_sticker"))
+      a.debug("get_auto_banner_sticker: " + text_form(p.call("get_auto_banner_sticker")));
+    if (p.has("show_banner_sticker")) p.call("show_banner_sticker", json::array({s.auto_banner_sticker}));
+    return std::string("Banner sticker: ") + (s.auto_banner_sticker ? "ON" : "OFF");
+  };
+  rows.push_back(sticker);
+  return rows;
+}
 
 NetworkDef ironsource_def() {
   NetworkDef d;
@@ -125,53 +275,6 @@ NetworkDef ironsource_def() {
   d.ops["hide_banner"] = {Ids::none, "", "hide_banner", nullptr, true};
   d.ops["destroy_banner"] = {Ids::none, "", "destroy_banner", nullptr, true};
   d.ready_args = placement;
-
-  auto op = [](const char* name, const char* set) {
-    return [name, set](NetworkAdapter& a, const json& params) { a.run(name, param_set(params, set)); };
-  };
-  auto info = [](NetworkAdapter& a, const char* key, bool ready) {
-    a.debug(std::string(key == std::string("interstitial_ready") ? "interstitial ready: "
-                                                                : "video ready: ") +
-            word(ready));
-    engine::engine().events().dispatch(
-        {{"name", "info_event"}, {"provider", "ironsource"}, {key, word(ready)}});
-  };
-  auto interstitial_ready = [info](NetworkAdapter& a, const json& params) {
-    const json r = a.plugin() ? a.plugin().call("is_interstitial_loaded",
-                                                placement(param_set(params, "interstitial_params")))
-                              : json(false);
-    info(a, "interstitial_ready", r.is_boolean() && r.get<bool>());
-  };
-  auto banners_on = [](const NetworkAdapter& a, const json&) {
-    return static_cast<const IronSourceAdapter&>(a).banners_enabled;
-  };
-  auto with_banners = [banners_on](PanelRow r) {
-    r.shown = banners_on;
-    return r;
-  };
-  d.panel = {
-      {"Init", [](NetworkAdapter& a, const json& params) {
-         a.init(param_set(params, "interstitial_params"));
-       }},
-      {"Load interstitial", op("load_interstitial", "interstitial_params")},
-      {"Show interstitial", op("show_interstitial", "interstitial_params")},
-      {"Interstitial Ready", interstitial_ready},
-      {"", nullptr},
-      {"Load Rewarded", op("load_rewarded_video", "rewarded_video_params")},
-      {"Show Rewarded", op("show_rewarded_video", "rewarded_video_params")},
-      {"Rewarded Ready",
-       [info](NetworkAdapter& a, const json& params) {
-         info(a, "rewarded_ready", a.is_rewarded_video_ready(param_set(params, "rewarded_video_params")));
-       }},
-      {"", nullptr},
-      {"Check integration",
-       [](NetworkAdapter& a, const json&) { a.plugin().call("check_integration"); }},
-      {"", nullptr},
-      with_banners({"Show banner", op("load_banner", "banner_params")}),
-      with_banners({"Hide banner", [](NetworkAdapter& a, const json&) { a.run("hide_banner", json::object()); }}),
-      with_banners({"Unhide banner", [](NetworkAdapter& a, const json&) { a.run("show_banner", json::object()); }}),
-      with_banners({"Destroy banner", [](NetworkAdapter& a, const json&) { a.run("destroy_banner", json::object()); }}),
-  };
   return d;
 }
 

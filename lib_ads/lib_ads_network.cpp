@@ -393,6 +393,13 @@ std::shared_ptr<engine::Group> NetworkAdapter::test(double x, double y, const js
           if (auto btn = button->get()) btn->set_label(*on ? on_label : off_label);
           toggle(*a, *on);
         };
+      } else if (row.press) {
+        b.on_release = [self, button, params, press = row.press](const engine::TouchEvent&) {
+          auto a = self.lock();
+          if (!a) return;
+          const std::string label = press(*a, params);
+          if (auto btn = button->get(); btn && !label.empty()) btn->set_label(label);
+        };
       } else {
         b.on_release = [self, run, params](const engine::TouchEvent&) {
           if (auto a = self.lock(); a && run) run(*a, params);

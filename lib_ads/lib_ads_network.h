@@ -72,6 +72,9 @@ struct PanelRow {
   // flag, relabels the button and calls `toggle` with the new value.
   std::string on_label{};
   std::function<void(class NetworkAdapter& a, bool on)> toggle{};
+  // A button that names the state its press leaves: a press runs this (instead of `run`) and
+  // the button then reads what it returns (empty: the label stays).
+  std::function<std::string(class NetworkAdapter& a, const json& params)> press{};
   double rows = 1;  // the rows it takes (a gap of one and a half rows: 1.5)
 };
 

@@ -48,8 +48,9 @@ void open_ads_panel(const std::string& provider) {
     debug_print("LIB_ADS", "no developer panel for " + provider);
     return;
   }
-  // A column whose first row sits at its top edge is moved down to the core column's first row.
-  const double first = std::max(0.0, 15 - a->def().panel_first_row);
+  // The column's first row lines up with the core column's (5 below the top, its first row 15
+  // further down), also for a column whose first row sits at its top edge.
+  const double first = std::max(0.0, 20 - a->def().panel_first_row);
   auto column = a->test(left + 160, sc.origin_y + first, *params);
   engine::display::adopt(layer.get(), column);
   // Rows wider than the column's own keep clear of the core's column.

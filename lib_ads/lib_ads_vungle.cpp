@@ -153,11 +153,12 @@ NetworkDef vungle_def() {
   };
   PanelRow logging;
   logging.label = "Turn SDK logging ON";
-  logging.on_label = "Turn SDK logging OFF";
   logging.shown = offered("SetSDKLogging");
-  logging.toggle = [](NetworkAdapter& a, bool on) {
-    static_cast<VungleAdapter&>(a).logging_enabled = on;
+  logging.press = [](NetworkAdapter& a, const json&) {
+    bool& on = static_cast<VungleAdapter&>(a).logging_enabled;
+    on = !on;
     a.plugin().call("SetSDKLogging", json::array({on}));
+    return std::string(on ? "Turn SDK logging OFF" : "Turn SDK logging ON");
   };
   PanelRow gdpr_status;
   gdpr_status.label = "Get GDPR Status";
@@ -168,11 +169,13 @@ NetworkDef vungle_def() {
   PanelRow gdpr_toggle;
   gdpr_toggle.label = "GDPR Status Toggle";
   gdpr_toggle.shown = offered("set_gdpr_status");
-  gdpr_toggle.run = [](NetworkAdapter& a, const json&) {
-    const json now = a.plugin().call("get_gdpr_status");
+  // Status 1 is consent given, 4 consent refused; the label offers the other one.
+  gdpr_toggle.press = [](NetworkAdapter& a, const json&) {
+    const json now = a.plugin().has("get_gdpr_status") ? a.plugin().call("get_gdpr_status") : json();
     const int next = now == 1 ? 4 : 1;
     a.plugin().call("set_gdpr_status", json::array({next}));
     a.debug("GDPR status set to " + std::to_string(next));
+    return std::string(next == 1 ? "Set GDPR Consent to 0" : "Set GDPR Consent to 1");
   };
   d.panel_first_row = 0;
   d.panel = {

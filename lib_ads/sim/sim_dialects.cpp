@@ -259,9 +259,9 @@ Dialect ironsource() {
       {"set_rv_manual_mode", {Call::set, "", -1, -1}},
       {"set_level_play_listeners", {Call::set, "", -1, -1}},
       {"set_banners_enabled", {Call::set, "", -1, -1}},
-      {"set_auto_banner_sticker", {Call::set, "", -1, -1}},
-      {"get_auto_banner_sticker", {Call::ignore, "", -1, -1}},
-      {"show_banner_sticker", {Call::set, "", -1, -1}},
+      {"set_auto_banner_sticker", {Call::keep, "sticker"}},
+      {"get_auto_banner_sticker", {Call::kept, "sticker", 0}},
+      {"show_banner_sticker", {Call::keep, "sticker_shown"}},
       {"check_integration", {Call::ignore, "", -1, -1}},
       {"load_interstitial", {Call::load, "interstitial", 0, -1}},
       {"is_interstitial_loaded", {Call::ready, "interstitial", 0, -1}},
@@ -269,11 +269,14 @@ Dialect ironsource() {
       {"load_video", {Call::load, "rewarded", 0, -1}},
       {"is_video_loaded", {Call::ready, "rewarded", 0, -1}},
       {"show_video", {Call::show, "rewarded", 0, -1}},
-      {"load_banner", {Call::load, "banner", 0, 1}},
+      {"load_banner", {Call::load, "banner", 0, 1, 2, 3, 4}},
       {"show_banner", {Call::show_banner, "banner", -1, -1}},
       {"hide_banner", {Call::hide_banner, "banner", -1, -1}},
       {"destroy_banner", {Call::destroy_banner, "banner", -1, -1}},
   };
+  d.banner_sizes = {{"BANNER", {320, 50}},    {"LARGE", {320, 90}}, {"RECTANGLE", {300, 250}},
+                    {"SMART", {0, 50}},       {"CUSTOM", {320, 50, true}}};
+  d.sticker_key = "sticker";
   return d;
 }
 
@@ -290,6 +293,9 @@ Dialect vungle() {
       {"load_video", {Call::load, "rewarded", 0, -1}},
       {"is_video_loaded", {Call::ready, "rewarded", 0, -1}},
       {"show_video", {Call::show, "rewarded", 0, -1}},
+      {"SetSDKLogging", {Call::set, "", -1, -1}},
+      {"set_gdpr_status", {Call::keep, "gdpr_status"}},
+      {"get_gdpr_status", {Call::kept, "gdpr_status", 0}},
   };
   d.init_placements = 1;
   return d;
@@ -329,6 +335,43 @@ Dialect fyber() {
       {"destroy_banner", {Call::destroy_banner, "banner", -1, -1}},
       {"load_video", {Call::load, "rewarded", -1, -1}},
       {"show_video", {Call::show, "rewarded", -1, -1}},
+  };
+  return d;
+}
+
+// The Chartboost entry of the legacy bridge: no start-up of its own; "isLoaded" answers at once.
+Dialect chartboost_bridge() {
+  Dialect d;
+  d.module = "mivokaLib.Chartboost";
+  d.provider = "chartboost";
+  d.event_name = "ChartboostEvent";
+  d.needs_init = false;
+  d.functions = {
+      {"load", {Call::load, "interstitial"}},
+      {"isLoaded", {Call::ready, "interstitial"}},
+      {"show", {Call::show, "interstitial"}},
+      {"on_pause", {Call::keep, "lifecycle"}},
+      {"on_resume", {Call::keep, "lifecycle"}},
+      {"destroy", {Call::keep, "lifecycle"}},
+  };
+  return d;
+}
+
+// The Fyber entry of the legacy library: the plugin's operations as commands (the banner load
+// is "create_banner"), answered by FyberEvent records.
+Dialect fyber_bridge() {
+  Dialect d = fyber();
+  d.module = "mivokaLib.Fyber";
+  d.functions = {
+      {"init", {Call::init}},
+      {"load_interstitial", {Call::load, "interstitial"}},
+      {"show_interstitial", {Call::show, "interstitial"}},
+      {"create_banner", {Call::load, "banner", -1, 1}},
+      {"show_banner", {Call::show_banner, "banner"}},
+      {"hide_banner", {Call::hide_banner, "banner"}},
+      {"destroy_banner", {Call::destroy_banner, "banner"}},
+      {"load_video", {Call::load, "rewarded"}},
+      {"show_video", {Call::show, "rewarded"}},
   };
   return d;
 }
@@ -489,6 +532,8 @@ const std::vector<Dialect>& dialects() {
 const std::vector<std::pair<std::string, Dialect>>& bridge_entries() {
   static const std::vector<std::pair<std::string, Dialect>> rows = {
       {"Admob", admob_bridge()},
+      {"Chartboost", chartboost_bridge()},
+      {"Fyber", fyber_bridge()},
   };
   return rows;
 }

@@ -124,3 +124,39 @@ TEST(Chartboost, PauseAndResumeReachTheBridge) {
   a->run("show_interstitial", json::object());
   EXPECT_EQ(*cmds, (std::vector<std::string>{"load", "isLoaded", "show"}));
 }
+
+// Without the plugin the bridge simulation's Chartboost entry serves the interstitial ("isLoaded"
+// answers at once, the answers come as the network's own records) and hears pause and resume.
+TEST(Chartboost, BridgeSimulation) {
+  AdNetEnv env;
+  plugins::unregister_plugin(kModule);
+  auto a = chartboost();
+  ASSERT_FALSE(a->plugin());
+  a->init(kInit);
+  auto commands = [] {
+    std::vector<std::string> out;
+    for (auto& e : plugins::calls_of(plugins::kNativeLib, "Chartboost"))
+      out.push_back(e.args.at(0).get<std::string>());
+    return out;
+  };
+  a->run("show_interstitial", json::object());
+  EXPECT_TRUE(env.logged("show_interstitial false"));
+  a->run("load_interstitial", json::object());
+  env.advance(2000);
+  EXPECT_TRUE(env.has_event("interstitial_event:chartboost:preload:true"));
+  env.ad_events.clear();
+  a->run("show_interstitial", json::object());
+  EXPECT_TRUE(env.logged("show_interstitial true"));
+  env.advance(3500);
+  EXPECT_EQ(env.ad_events, (std::vector<std::string>{"interstitial_event:chartboost:displayed",
+                                                     "interstitial_event:chartboost:closed"}));
+  EXPECT_EQ(env.records.back()["_event"]["name"], "ChartboostEvent");
+
+  auto c = a->contract();
+  c->onSystemEvent({{"type", "applicationSuspend"}});
+  EXPECT_EQ(sim::state("mivokaLib.Chartboost")["kept"]["lifecycle"], json::array({"on_pause"}));
+  c->onSystemEvent({{"type", "applicationResume"}});
+  EXPECT_EQ(sim::state("mivokaLib.Chartboost")["kept"]["lifecycle"], json::array({"on_resume"}));
+  EXPECT_EQ(commands(), (std::vector<std::string>{"isLoaded", "load", "isLoaded", "show",
+                                                  "on_pause", "on_resume"}));
+}

@@ -187,7 +187,8 @@ TEST(IronSource, RewardedWordsAndShows) {
   EXPECT_TRUE(plugins::calls_of(kModule, "show_video").empty());
 }
 
-// What a person sees in mediation mode: the network's banner strip at the top.
+// What a person sees in mediation mode: the network's banner strip at the top, with the
+// sticker the configuration asks for by default.
 TEST(IronSource, PictureOfTheBanner) {
   AdNetEnv env;
   AdPicture pic;
@@ -198,6 +199,98 @@ TEST(IronSource, PictureOfTheBanner) {
   a->run("load_banner", {{"sid", "3"}});
   env.advance(2000);
   pic.save("sim_ironsource_banner.png");
-  EXPECT_TRUE(pic.tinted(100, 10, "ironsource"));
+  EXPECT_TRUE(pic.tinted(240, 40, "ironsource"));
   EXPECT_FALSE(pic.tinted(100, 200, "ironsource"));
+  EXPECT_EQ(sim::state(kModule)["banner"]["sticker"], true);
+}
+
+// The panel's rows: the demand-only lists in demand-only mode, the banner rows in mediation
+// mode. A tap reaches the plugin with the row's placement, size and position; the position and
+// sticker rows name the state they leave.
+TEST(IronSource, PanelRows) {
+  const json params = {
+      {"interstitial_params", {{"pid", "a1b2c3d51"}, {"sid", "0"}}},
+      {"rewarded_video_params", {{"pid", "a1b2c3d51"}, {"sid", "0"}}},
+      {"banner_params", {{"pid", "a1b2c3d51"}, {"sid", "9"}, {"yAlign", "top"}}},
+      {"interstitial_params_do", {{{"name", "Home"}, {"sid", "5"}}}},
+      {"rewarded_params_do", {{{"name", "Shop"}, {"sid", "6"}}, {{"sid", "7"}}}}};
+  auto count = [](const engine::Group& panel, const std::string& prefix) {
+    int n = 0;
+    for (const auto& c : panel.children())
+      if (auto b = std::dynamic_pointer_cast<engine::PushButton>(c); b && b->label().rfind(prefix, 0) == 0)
+        ++n;
+    return n;
+  };
+  {
+    SCOPED_TRACE("demand-only");
+    AdNetEnv env;
+    auto a = iron();
+    auto panel = a->test(0, 0, params);
+    engine::display::adopt(nullptr, panel);
+    EXPECT_EQ(count(*panel, "Int "), 3);
+    EXPECT_EQ(count(*panel, "RV "), 3) << "a set without a name has no rows";
+    EXPECT_FALSE(panel_button(*panel, "Banner pos"));
+    panel_tap(*panel, "Init");
+    panel_tap(*panel, "Int Load: Home");
+    EXPECT_EQ(plugins::calls_of(kModule, "load_interstitial").back().args, json::array({"5"}));
+    env.advance(2000);
+    panel_tap(*panel, "Int Ready: Home");
+    EXPECT_EQ(plugins::calls_of(kModule, "is_interstitial_loaded").back().args, json::array({"5"}));
+    EXPECT_TRUE(env.logged("interstitial ready: true"));
+    panel_tap(*panel, "RV Ready: Shop");
+    EXPECT_EQ(plugins::calls_of(kModule, "is_video_loaded").back().args, json::array({"6"}));
+    EXPECT_TRUE(env.logged("rewarded ready: false"));
+    panel_tap(*panel, "RV Load: Shop");
+    EXPECT_EQ(plugins::calls_of(kModule, "load_video").back().args, json::array({"6"}));
+    panel_tap(*panel, "Int Show: Home");
+    EXPECT_EQ(plugins::calls_of(kModule, "show_interstitial").back().args, json::array({"5"}));
+  }
+  SCOPED_TRACE("mediation");
+  AdNetEnv env;
+  env.cfg()["ironsource_mediation"] = true;
+  auto a = iron();
+  auto panel = a->test(0, 0, params);
+  engine::display::adopt(nullptr, panel);
+  EXPECT_EQ(count(*panel, "Int "), 0);
+  panel_tap(*panel, "Init");
+  panel_tap(*panel, "Banner pos: top");
+  EXPECT_TRUE(panel_button(*panel, "Banner pos: bottom"));
+  EXPECT_TRUE(env.logged("set banner pos: bottom"));
+
+  struct Case {
+    const char* row;
+    json args;
+  };
+  const std::vector<Case> cases = {
+      {"Show banner LARGE", json::array({"9", "bottom", "LARGE", 320, 50})},
+      {"Show banner RECT", json::array({"9", "bottom", "RECTANGLE", 320, 50})},
+      {"Show banner SMART", json::array({"9", "bottom", "SMART", 320, 50})},
+      {"Show banner CUSTOM", json::array({"9", "bottom", "CUSTOM", 400, 40})},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.row);
+    const size_t loads = plugins::calls_of(kModule, "load_banner").size();
+    panel_tap(*panel, k.row);
+    EXPECT_EQ(AdNetEnv::fns(kModule).back(), "destroy_banner");
+    env.advance(99);
+    EXPECT_EQ(plugins::calls_of(kModule, "load_banner").size(), loads) << "a moment later";
+    env.advance(1);
+    EXPECT_EQ(plugins::calls_of(kModule, "load_banner").back().args, k.args);
+  }
+  env.advance(2000);
+  const json banner = sim::state(kModule)["banner"];
+  EXPECT_EQ(banner["shown"], true);
+  EXPECT_EQ(banner["y_align"], "bottom");
+  EXPECT_EQ(banner["width"], 400);
+  EXPECT_EQ(banner["height"], 40);
+
+  panel_tap(*panel, "Banner sticker: ON");
+  EXPECT_TRUE(panel_button(*panel, "Banner sticker: OFF"));
+  EXPECT_EQ(plugins::calls_of(kModule, "set_auto_banner_sticker").back().args,
+            json::array({false, 2}));
+  EXPECT_EQ(plugins::calls_of(kModule, "show_banner_sticker").back().args, json::array({false}));
+  EXPECT_TRUE(env.logged("get_auto_banner_sticker: false"));
+  EXPECT_EQ(sim::state(kModule)["banner"]["sticker"], false);
+  panel_tap(*panel, "Banner sticker: OFF");
+  EXPECT_TRUE(panel_button(*panel, "Banner sticker: ON"));
 }

@@ -10,6 +10,7 @@
 #include "engine/display/display.h"
 #include "engine/display/stage.h"
 #include "engine/display/text.h"
+#include "engine/input/input.h"
 #include "engine/plugins/plugins.h"
 #include "engine/render/capture.h"
 #include "engine/render/stage_renderer.h"
@@ -94,24 +95,41 @@ struct AdRoad {
   std::vector<std::string> rewarded_events = {"displayed", "playback_ended:true"};
   std::function<void(AdNetEnv&)> check_loads;  // more checks once the loads have filled
   std::function<void(AdNetEnv&)> check_shows;  // more checks after the shows
+  // The network is reached through this entry of the legacy native bridge: `module` is
+  // ignored, and a plugin function is the entry's command word (its arguments follow it).
+  std::string bridge_entry;
 };
+
+// The calls of a plugin function, or (through a bridge entry) of a command, with their arguments.
+inline std::vector<json> road_calls(const AdRoad& row, const std::string& fn) {
+  std::vector<json> out;
+  if (row.bridge_entry.empty()) {
+    for (auto& e : engine::plugins::calls_of(row.module, fn)) out.push_back(e.args);
+    return out;
+  }
+  for (auto& e : engine::plugins::calls_of(engine::plugins::kNativeLib, row.bridge_entry)) {
+    if (!e.args.is_array() || e.args.empty() || e.args[0] != fn) continue;
+    out.push_back(json(e.args.begin() + 1, e.args.end()));
+  }
+  return out;
+}
 
 inline void run_road(const AdRoad& row) {
   SCOPED_TRACE(row.provider);
   AdNetEnv env(row.store);
   if (row.setup) row.setup(env);
   auto& c = env.start_real(row.provider, row.hooks);
-  auto inits = engine::plugins::calls_of(row.module, "init");
+  auto inits = road_calls(row, "init");
   ASSERT_FALSE(inits.empty());
-  EXPECT_EQ(inits.at(0).args, row.init_args);
+  EXPECT_EQ(inits.at(0), row.init_args);
   if (row.interstitial) env.open_unit("interstitial");
   if (row.rewarded) env.open_unit("video");
   if (row.banner) env.open_unit("banner");
   env.advance(2000);  // the simulator's fill delay
   for (auto& [fn, args] : row.loads) {
-    auto calls = engine::plugins::calls_of(row.module, fn);
+    auto calls = road_calls(row, fn);
     ASSERT_FALSE(calls.empty()) << fn;
-    EXPECT_EQ(calls[0].args, args) << fn;
+    EXPECT_EQ(calls[0], args) << fn;
   }
   if (row.check_loads) row.check_loads(env);
   const std::string p = row.provider;
@@ -158,6 +176,26 @@ struct AdPicture : Picture {
     return near_tint(at(x, y), provider);
   }
 };
+
+// The developer panel's button whose label starts with `prefix`; nullptr when there is none.
+inline std::shared_ptr<engine::PushButton> panel_button(const engine::Group& panel,
+                                                        const std::string& prefix) {
+  for (const auto& c : panel.children())
+    if (auto b = std::dynamic_pointer_cast<engine::PushButton>(c); b && b->label().rfind(prefix, 0) == 0)
+      return b;
+  return nullptr;
+}
+
+// A finger on the centre of the panel's button (label prefix), through the stage's hit test.
+// The panel must be on the stage.
+inline void panel_tap(const engine::Group& panel, const std::string& prefix) {
+  auto b = panel_button(panel, prefix);
+  ASSERT_TRUE(b) << prefix;
+  auto box = b->content_bounds();
+  const double x = (box.x_min + box.x_max) / 2, y = (box.y_min + box.y_max) / 2;
+  engine::input().touch(engine::TouchPhase::Began, 1, x, y);
+  engine::input().touch(engine::TouchPhase::Ended, 1, x, y);
+}
 
 // The texts on the simulated ad overlay's layer.
 inline std::vector<std::string> overlay_texts() {

@@ -183,3 +183,46 @@ TEST(Vungle, PictureOfTheRewardedVideo) {
   pic.save("sim_vungle_rewarded.png");
   EXPECT_TRUE(pic.tinted(240, 100, "vungle"));
 }
+
+// The panel's GDPR row sets the other consent on each press and offers the next one; the
+// logging row names its state. A plugin without those calls has no such rows.
+TEST(Vungle, PanelToggles) {
+  AdNetEnv env("itunes");
+  auto params = lib_ads::test_params("vungle");
+  ASSERT_TRUE(params);
+  auto a = vungle();
+  auto panel = a->test(0, 0, *params);
+  engine::display::adopt(nullptr, panel);
+  struct Step {
+    const char* tap;
+    int status;         // what the plugin is told
+    const char* label;  // what the row says then
+  };
+  for (const Step& s : std::vector<Step>{{"GDPR Status Toggle", 1, "Set GDPR Consent to 0"},
+                                         {"Set GDPR Consent to 0", 4, "Set GDPR Consent to 1"},
+                                         {"Set GDPR Consent to 1", 1, "Set GDPR Consent to 0"}}) {
+    SCOPED_TRACE(s.tap);
+    panel_tap(*panel, s.tap);
+    EXPECT_EQ(plugins::calls_of(kModule, "set_gdpr_status").back().args, json::array({s.status}));
+    EXPECT_TRUE(panel_button(*panel, s.label));
+  }
+  panel_tap(*panel, "Get GDPR Status");
+  EXPECT_TRUE(env.logged("GDPR status: 1"));
+  panel_tap(*panel, "Turn SDK logging ON");
+  EXPECT_EQ(plugins::calls_of(kModule, "SetSDKLogging").back().args, json::array({true}));
+  EXPECT_TRUE(panel_button(*panel, "Turn SDK logging OFF"));
+  // A panel made again flips the state the first one left.
+  auto again = a->test(0, 0, *params);
+  engine::display::adopt(nullptr, again);
+  panel->set_visible(false);
+  panel_tap(*again, "Turn SDK logging");
+  EXPECT_EQ(plugins::calls_of(kModule, "SetSDKLogging").back().args, json::array({false}));
+  EXPECT_TRUE(panel_button(*again, "Turn SDK logging ON"));
+
+  auto d = sim::dialect(kModule);
+  for (const char* fn : {"SetSDKLogging", "get_gdpr_status", "set_gdpr_status"}) d.functions.erase(fn);
+  sim::register_variant(d);
+  auto bare = vungle()->test(0, 0, *params);
+  for (const char* row : {"Turn SDK", "Get GDPR", "GDPR Status"}) EXPECT_FALSE(panel_button(*bare, row)) << row;
+  EXPECT_TRUE(panel_button(*bare, "Rewarded Ready"));
+}
