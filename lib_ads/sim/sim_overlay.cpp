@@ -189,7 +189,7 @@ void show_banner(const BannerLook& look) {
   st.size = 12;
   st.align = engine::TextAlign::Center;
   std::string label = upper(look.provider) + " BANNER ";
-  if (!look.size.empty()) label += look.size + " ";
+  if (!look.size.empty() && look.size != "BANNER") label += look.size + " ";
   label += number_text(w) + "x" + number_text(h);
   auto text = engine::display::new_text(g.get(), label, sc.centre_x, y, st);
   text->set_text_color(1, 1, 1);
