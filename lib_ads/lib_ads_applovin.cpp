@@ -46,7 +46,6 @@ NetworkDef applovin_def() {
   cancelled->status = "show_video_cancelled";
   cancelled->log = "rewarded_cancelled";
   for (auto& r : rows) r.set_preloaded.reset();  // readiness is always the plugin's
-  for (const char* s : {"loaded", "noads", "clicked"}) remove_row(rows, "banner", s);
 
   d.ops["load_interstitial"] = {Ids::none, "interstitial_load", "load_interstitial", zone};
   d.ops["show_interstitial"] = {Ids::none, "interstitial_show", "show_interstitial", zone};
