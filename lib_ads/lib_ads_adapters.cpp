@@ -28,6 +28,9 @@ AdapterRegistry& adapter_registry() { return engine::engine().service<AdapterReg
 // The network adapters of this build, one line each.
 void register_builtin_adapters(AdapterRegistry& registry) {
   add_network(registry, mytarget_def);
+  add_network(registry, onemobile_def);
+  add_network(registry, smaato_def);
+  add_network(registry, startapp_def);
   register_admob(registry);
   add_network(registry, huawei_def);
   add_network(registry, kidoz_def);

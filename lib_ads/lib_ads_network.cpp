@@ -20,10 +20,11 @@ const std::string& text_of(const json& rec, const char* key) {
   return it != rec.end() && it->is_string() ? it->get_ref<const std::string&>() : empty;
 }
 
-bool has_id(const json& rec, const char* key) {
+bool has_id(const json& rec, const char* key, bool empty_is_set) {
   if (!rec.is_object()) return false;
   auto it = rec.find(key);
   if (it == rec.end() || it->is_null()) return false;
+  if (empty_is_set) return !(it->is_boolean() && !it->get<bool>());
   if (it->is_string()) return !it->get_ref<const std::string&>().empty();
   if (it->is_array()) return !it->empty();  // a list of placements
   return it->is_number();
@@ -80,6 +81,12 @@ TranslationRow* find_row(std::vector<TranslationRow>& rows, const std::string& t
 
 json arg_of(const json& hook, const char* key) {
   return json::array({hook.is_object() ? hook.value(key, json()) : json()});
+}
+
+json args_of(const json& hook, std::initializer_list<const char*> keys) {
+  json out = json::array();
+  for (const char* k : keys) out.push_back(hook.is_object() ? hook.value(k, json()) : json());
+  return out;
 }
 
 bool config_flag(const std::string& key) {
@@ -154,10 +161,12 @@ void NetworkAdapter::log(const std::string& action) const {
 bool NetworkAdapter::has_ids(Ids ids, const json& rec) const {
   switch (ids) {
     case Ids::none: return true;
-    case Ids::pid: return has_id(rec, "pid");
-    case Ids::sid: return has_id(rec, "sid");
-    case Ids::pid_sid: return has_id(rec, "pid") && has_id(rec, "sid");
-    case Ids::tid_sid: return has_id(rec, "tid") && has_id(rec, "sid");
+    case Ids::pid: return has_id(rec, "pid", def_.empty_id_is_set);
+    case Ids::sid: return has_id(rec, "sid", def_.empty_id_is_set);
+    case Ids::pid_sid:
+      return has_id(rec, "pid", def_.empty_id_is_set) && has_id(rec, "sid", def_.empty_id_is_set);
+    case Ids::tid_sid:
+      return has_id(rec, "tid", def_.empty_id_is_set) && has_id(rec, "sid", def_.empty_id_is_set);
   }
   return false;
 }
@@ -361,6 +370,8 @@ AdapterPtr NetworkAdapter::contract() {
 }
 
 std::shared_ptr<engine::Group> NetworkAdapter::test(double x, double y, const json& params) {
+  for (const std::string& set : def_.panel_dump)
+    runtime::utils::print_r(param_set(params, set.c_str()), set + ":");
   auto panel = engine::display::new_group(nullptr);
   panel->set_position(x, y);
   std::weak_ptr<NetworkAdapter> self = weak_from_this();

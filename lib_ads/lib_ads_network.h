@@ -119,6 +119,11 @@ struct NetworkDef {
   bool system_event = true;  // standard `onSystemEvent`: a debug line only
   std::vector<PanelRow> panel;
   double panel_first_row = 15;
+  // The parameter sets the panel prints first (debug builds).
+  std::vector<std::string> panel_dump;
+  // An id counts as present when its field is set at all, an empty text included; otherwise an
+  // empty text or list counts as absent.
+  bool empty_id_is_set = false;
 };
 
 class NetworkAdapter : public std::enable_shared_from_this<NetworkAdapter> {
@@ -199,6 +204,8 @@ TranslationRow* find_row(std::vector<TranslationRow>& rows, const std::string& t
                          const std::string& status);
 // The hook's field as the single plugin argument ([value], null when absent).
 json arg_of(const json& hook, const char* key);
+// The hook's fields as the plugin arguments, in order (null for an absent one).
+json args_of(const json& hook, std::initializer_list<const char*> keys);
 // True when the configuration's key is present and neither false nor null.
 bool config_flag(const std::string& key);
 // The hook's `yAlign`: "bottom", or "top" for anything else.
@@ -247,5 +254,11 @@ NetworkDef avocarrot_def();
 NetworkAdapterPtr avocarrot_adapter(NetworkDef def);
 NetworkDef mobvista_def();
 NetworkAdapterPtr mobvista_adapter(NetworkDef def);
+NetworkDef onemobile_def();
+NetworkDef smaato_def();
+// The banner load of the networks that name both ids: pid, sid, the alignment ("top" unless
+// "bottom") and the size word ("small" when the hook has none).
+json pid_sid_banner_args(const json& hook);
+NetworkDef startapp_def();
 
 }  // namespace lib_ads

@@ -38,6 +38,72 @@ Dialect mytarget() {
   return d;
 }
 
+// OneMobile and Smaato (Android only): every load names the slot by both ids (pid, sid); shows
+// take none. OneMobile serves interstitials and banners only.
+std::map<std::string, SimFunction> pid_sid_functions() {
+  return {
+      {"init", {Call::init}},
+      {"load_interstitial", {.call = Call::load, .type = "interstitial", .placement = 0, .second = 1}},
+      {"show_interstitial", {Call::show, "interstitial"}},
+      {"load_banner",
+       {.call = Call::load, .type = "banner", .placement = 0, .align = 2, .size = 3, .second = 1}},
+      {"show_banner", {Call::show_banner, "banner"}},
+      {"hide_banner", {Call::hide_banner, "banner"}},
+  };
+}
+
+Dialect onemobile() {
+  Dialect d;
+  d.module = "plugin.mivoka.lib_ads.onemobile";
+  d.provider = "onemobile";
+  d.event_name = "OnemobileEvent";
+  d.functions = pid_sid_functions();
+  return d;
+}
+
+// Smaato adds skippable videos (answered as "interstitial") and rewarded videos.
+Dialect smaato() {
+  Dialect d;
+  d.module = "plugin.mivoka.lib_ads.smaato";
+  d.provider = "smaato";
+  d.event_name = "SmaatoEvent";
+  d.functions = pid_sid_functions();
+  d.functions["load_skippable_video"] = {.call = Call::load, .type = "video", .placement = 0, .second = 1};
+  d.functions["show_skippable_video"] = {Call::show, "video"};
+  d.functions["load_video"] = {.call = Call::load, .type = "rewarded", .placement = 0, .second = 1};
+  d.functions["show_video"] = {Call::show, "rewarded"};
+  return d;
+}
+
+// StartApp (Android only): started with a 9-digit app id; one slot per type, no ids after that;
+// the banner load takes only the alignment.
+Dialect startapp() {
+  Dialect d;
+  d.module = "plugin.mivoka.lib_ads.startapp";
+  d.provider = "startapp";
+  d.event_name = "StartAppEvent";
+  d.functions = {
+      {"init", {Call::init}},
+      {"load_interstitial", {Call::load, "interstitial"}},
+      {"is_interstitial_loaded", {Call::ready, "interstitial"}},
+      {"show_interstitial", {Call::show, "interstitial"}},
+      {"load_banner", {.call = Call::load, .type = "banner", .align = 0}},
+      {"show_banner", {Call::show_banner, "banner"}},
+      {"hide_banner", {Call::hide_banner, "banner"}},
+      {"load_video", {Call::load, "rewarded"}},
+      {"is_video_loaded", {Call::ready, "rewarded"}},
+      {"show_video", {Call::show, "rewarded"}},
+  };
+  d.init_ok = [](const json& args) {
+    const json id = engine::plugins::arg(args, 0);
+    if (!id.is_string() || id.get_ref<const std::string&>().size() != 9) return false;
+    for (char c : id.get_ref<const std::string&>())
+      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+  };
+  return d;
+}
+
 bool digits(const std::string& s, size_t from, size_t n) {
   if (s.size() < from + n) return false;
   for (size_t i = from; i < from + n; ++i)
@@ -510,6 +576,9 @@ Dialect mobvista() {
 const std::vector<Dialect>& dialects() {
   static const std::vector<Dialect> rows = {
       mytarget(),
+      onemobile(),
+      smaato(),
+      startapp(),
       admob("plugin.mivoka.lib_ads.admob"),
       admob("plugin.mivoka.lib_ads.admob_mediation"),
       huawei(),

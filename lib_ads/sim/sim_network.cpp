@@ -60,8 +60,9 @@ class Network {
   json handle(const std::string& fn, const SimFunction& f, const json& args,
               const Callback& listener = {}) {
     SimState& st = sims().states[d_.module];
-    const std::string placement =
+    std::string placement =
         f.placement >= 0 ? id_text(engine::plugins::arg(args, f.placement)) : "";
+    if (f.second >= 0) placement += "/" + id_text(engine::plugins::arg(args, f.second));
     const std::string key = f.type + "/" + placement;
     switch (f.call) {
       case Call::init:

@@ -61,6 +61,8 @@ struct SimFunction {
   int size = -1;        // banner loads: argument positions of the size name, width and height
   int width = -1;
   int height = -1;
+  int second = -1;      // argument position of a second id that names the slot with the
+                        // placement ("<placement>/<second>"); -1 for none
 };
 
 // A banner size: its name's width and height; 0 for the full visible width, or (CUSTOM) the
