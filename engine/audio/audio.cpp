@@ -75,7 +75,7 @@ class Audio {
   SoundId load(std::string_view rel, files::Base base) {
     auto path = files::path_in(base, rel);
     std::shared_ptr<Chunk> chunk;
-    if (path && files::exists(*path)) chunk = decode(path->string(), kind_ == Backend::Virtual);
+    if (path && files::exists(*path)) chunk = load_chunk(path->string(), kind_ == Backend::Virtual);
     if (!chunk) {
       if (missing_.insert(std::string(rel)).second)
         log_line("audio: sound not found: " + std::string(rel));

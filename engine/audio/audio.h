@@ -52,6 +52,8 @@ void use_backend(Backend b);
 Backend backend();
 
 // Loads a sound file (OGG, WAV) from a folder; a missing file loads as nothing (one debug line).
+// On the virtual backend only the file's headers are read. On the mixer a sound of some seconds
+// (music, ambiences) decodes in the background: a play of it starts when its samples are there.
 SoundId load_sound(std::string_view rel, files::Base base = files::Base::Resource);
 // Stops the plays of the sound and frees it.
 void release_sound(SoundId s);

@@ -170,6 +170,9 @@ Renderer::Renderer(int gl_major) : gl_major_(gl_major) {
   const uint8_t white[4] = {255, 255, 255, 255};
   white_ = make_texture(1, 1, white, true, "white");
   for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+  // The plain programs are built now rather than in the first frame that draws.
+  program(nullptr, 0, false);
+  program(nullptr, 0, true);
 }
 
 Renderer::~Renderer() {
@@ -177,6 +180,7 @@ Renderer::~Renderer() {
   texts_.clear();
   gradients_.clear();
   pass_targets_.clear();
+  kept_passes_.clear();
   programs_.clear();
   plain_programs_[0] = plain_programs_[1] = nullptr;
   textures_ = TextureCache();
@@ -289,6 +293,7 @@ void Renderer::begin_frame(const Viewport& vp, Color clear) {
   if (frame_ % 30 == 0)
     std::erase_if(texts_, [this](auto& kv) { return frame_ - kv.second.last_frame > 240; });
   std::erase_if(gradients_, [this](auto& kv) { return frame_ - kv.second.last_frame > 240; });
+  std::erase_if(kept_passes_, [this](const KeptPasses& k) { return frame_ - k.last_frame > 1; });
   if (frame_ % 30 == 0) textures_.prune();
 }
 
@@ -451,13 +456,21 @@ void Renderer::draw(const Paint& paint, const Vertex* v, size_t nv, const uint32
   }
   if (def && def->passes.size() > 1 && paint.texture) {
     // Every pass but the last draws the whole texture into a scratch target; the last one draws
-    // the object from there.
+    // the object from there. Of a fixed texture with unchanged parameters, the result of the
+    // earlier passes is the one kept from the last frame.
     flush();
     auto values = effects().values(*def, paint.params);
     const Texture* src = paint.texture;
     RenderTarget* last = nullptr;
-    for (size_t pass = 0; pass + 1 < def->passes.size(); ++pass) {
-      RenderTarget* rt = pass_target(src->width, src->height, pass % 2);
+    KeptPasses* kept = src->fixed ? &kept_passes(*src, def, values) : nullptr;
+    const bool reuse = kept && kept->ready && kept->target;
+    if (reuse) last = kept->target.get();
+    for (size_t pass = 0; !reuse && pass + 1 < def->passes.size(); ++pass) {
+      const bool keep = kept && pass + 2 == def->passes.size();
+      if (keep && (!kept->target || kept->target->width != src->width ||
+                   kept->target->height != src->height))
+        kept->target = make_target(src->width, src->height);
+      RenderTarget* rt = keep ? kept->target.get() : pass_target(src->width, src->height, pass % 2);
       if (!rt) break;
       Program* p = program(def, pass, false);
       if (!p->ok) break;
@@ -496,6 +509,7 @@ void Renderer::draw(const Paint& paint, const Vertex* v, size_t nv, const uint32
       ++stats_.draw_calls;
       src = rt->texture.get();
       last = rt;
+      if (keep) kept->ready = true;
     }
     bind_framebuffer();
     glEnable(GL_BLEND);
@@ -759,6 +773,25 @@ std::unique_ptr<RenderTarget> Renderer::make_target(int w, int h) {
     return nullptr;
   }
   return t;
+}
+
+Renderer::KeptPasses& Renderer::kept_passes(const Texture& src, const EffectDef* def,
+                                            const std::map<std::string, std::vector<float>>& values) {
+  unsigned version = effects().version();
+  auto it = std::find_if(kept_passes_.begin(), kept_passes_.end(), [&](const KeptPasses& k) {
+    return k.source == src.serial && k.effect == def && k.wrap == src.wrap;
+  });
+  if (it == kept_passes_.end()) {
+    kept_passes_.push_back({src.serial, src.wrap, def});
+    it = std::prev(kept_passes_.end());
+  }
+  if (it->version != version || it->values != values) {
+    it->ready = false;
+    it->version = version;
+    it->values = values;
+  }
+  it->last_frame = frame_;
+  return *it;
 }
 
 RenderTarget* Renderer::pass_target(int w, int h, size_t slot) {

@@ -230,6 +230,21 @@ class Renderer {
   std::unordered_map<std::string, TextEntry> texts_;
   std::unordered_map<std::string, TextEntry> gradients_;  // kept while drawn, like texts
   std::vector<std::unique_ptr<RenderTarget>> pass_targets_;
+  // What the passes before the last of a multi-pass effect made of a fixed texture, kept while
+  // it is drawn each frame with the same parameters, so that only the last pass runs again.
+  struct KeptPasses {
+    uint64_t source = 0;  // the texture's serial
+    GLenum wrap = GL_CLAMP_TO_EDGE;
+    const EffectDef* effect = nullptr;
+    unsigned version = 0;
+    std::map<std::string, std::vector<float>> values;
+    std::unique_ptr<RenderTarget> target;
+    bool ready = false;
+    uint64_t last_frame = 0;
+  };
+  std::vector<KeptPasses> kept_passes_;
+  KeptPasses& kept_passes(const Texture& src, const EffectDef* def,
+                          const std::map<std::string, std::vector<float>>& values);
   uint64_t frame_ = 0;
   FrameStats stats_, last_stats_;
 

@@ -79,6 +79,8 @@ class FileImageSizes : public ImageSizeProvider {
     double scale = engine::screen().scale;
     auto f = find_image_anywhere(file, scale);
     if (!f) return std::nullopt;
+    // An image is made shortly before it is first drawn: its file decodes meanwhile.
+    prefetch_image(f->path);
     std::string key = f->path.string();
     auto it = sizes_.find(key);
     if (it == sizes_.end()) {

@@ -4,10 +4,15 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/render/text.h"
@@ -21,6 +26,7 @@ namespace {
 constexpr size_t kRecent = 64;
 uint64_t g_context = 0;
 size_t g_texture_bytes = 0;
+uint64_t g_texture_serial = 0;
 
 void premultiply(std::vector<uint8_t>& px) {
   for (size_t i = 0; i + 3 < px.size(); i += 4) {
@@ -94,6 +100,8 @@ TexturePtr upload(int w, int h, const uint8_t* rgba, bool premultiplied, std::st
   t->height = h;
   t->key = std::move(key);
   t->context = g_context;
+  t->serial = ++g_texture_serial;
+  t->fixed = rgba != nullptr;
   g_texture_bytes += static_cast<size_t>(w) * h * 4;
   glGenTextures(1, &t->id);
   glBindTexture(GL_TEXTURE_2D, t->id);
@@ -193,13 +201,10 @@ std::optional<ImageHeader> read_image_header(const std::filesystem::path& path) 
   return h;
 }
 
-std::optional<Pixels> load_pixels(const std::filesystem::path& path) {
-  auto header = read_image_header(path);
-  if (!header) {
-    log_line("RENDER: " + path.string() + " is not an image of the kind its name says, or is too large");
-    return std::nullopt;
-  }
-  image_ready();
+namespace {
+
+// Decodes a file whose header was read; writes no log line, so that workers may call it.
+std::optional<Pixels> decode_pixels(const std::filesystem::path& path, const ImageHeader* header) {
   SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
   if (!rw) return std::nullopt;
   SDL_Surface* s = header->format == ImageFormat::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
@@ -212,6 +217,161 @@ std::optional<Pixels> load_pixels(const std::filesystem::path& path) {
   auto p = surface_pixels(s);
   SDL_FreeSurface(s);
   return p;
+}
+
+// The files whose textures were loaded, by path: nothing is prefetched while one is alive.
+std::unordered_map<std::string, std::weak_ptr<Texture>>& loaded_files() {
+  static std::unordered_map<std::string, std::weak_ptr<Texture>> m;
+  return m;
+}
+
+// A few worker threads that decode image files ahead of their first load. The pixels come out
+// premultiplied, ready to upload.
+class Prefetcher {
+ public:
+  ~Prefetcher() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+      queue_.clear();
+    }
+    work_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+
+  void add(const std::filesystem::path& path) {
+    std::error_code ec;
+    auto stamp = stamp_of(path, ec);
+    if (ec) return;
+    std::string key = path.string();
+    std::lock_guard<std::mutex> lock(m_);
+    sweep();
+    if (items_.count(key) || items_.size() >= kMaxItems || waiting_bytes_ >= kMaxBytes) return;
+    auto it = std::make_shared<Item>();
+    it->stamp = stamp;
+    it->queued = std::chrono::steady_clock::now();
+    items_.emplace(key, it);
+    queue_.push_back(key);
+    if (threads_.size() < worker_count()) threads_.emplace_back([this] { run(); });
+    work_.notify_one();
+  }
+
+  // The decoded pixels of a prefetched file (waiting while a worker decodes it); nothing when
+  // it was not prefetched, not started yet (the caller decodes it at once), failed or changed.
+  std::optional<Pixels> take(const std::filesystem::path& path) {
+    std::string key = path.string();
+    std::shared_ptr<Item> it;
+    {
+      std::unique_lock<std::mutex> lock(m_);
+      auto f = items_.find(key);
+      if (f == items_.end()) return std::nullopt;
+      it = f->second;
+      if (it->state == State::Queued) {
+        std::erase(queue_, key);
+        items_.erase(f);
+        return std::nullopt;
+      }
+      done_.wait(lock, [&] { return it->state == State::Done; });
+      items_.erase(key);
+      if (it->pixels) waiting_bytes_ -= it->pixels->rgba.size();
+    }
+    std::error_code ec;
+    if (!it->pixels || stamp_of(path, ec) != it->stamp || ec) return std::nullopt;
+    return std::move(it->pixels);
+  }
+
+ private:
+  enum class State { Queued, Running, Done };
+  struct Stamp {
+    std::filesystem::file_time_type time{};
+    uintmax_t size = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  struct Item {
+    State state = State::Queued;
+    Stamp stamp;
+    std::chrono::steady_clock::time_point queued;
+    std::optional<Pixels> pixels;
+  };
+  static constexpr size_t kMaxItems = 256;
+  static constexpr size_t kMaxBytes = 96u << 20;
+  // Decoded files that nobody loads are let go after this.
+  static constexpr auto kUnclaimed = std::chrono::seconds(10);
+
+  std::mutex m_;
+  std::condition_variable work_, done_;
+  std::unordered_map<std::string, std::shared_ptr<Item>> items_;
+  std::deque<std::string> queue_;
+  std::vector<std::thread> threads_;
+  size_t waiting_bytes_ = 0;
+  bool stop_ = false;
+
+  static size_t worker_count() {
+    unsigned n = std::thread::hardware_concurrency();
+    return std::clamp<size_t>(n > 1 ? n - 1 : 1, 1, 3);
+  }
+  static Stamp stamp_of(const std::filesystem::path& p, std::error_code& ec) {
+    Stamp s;
+    s.time = std::filesystem::last_write_time(p, ec);
+    if (!ec) s.size = std::filesystem::file_size(p, ec);
+    return s;
+  }
+  void sweep() {
+    auto now = std::chrono::steady_clock::now();
+    std::erase_if(items_, [&](auto& kv) {
+      const Item& it = *kv.second;
+      if (it.state != State::Done || now - it.queued < kUnclaimed) return false;
+      if (it.pixels) waiting_bytes_ -= it.pixels->rgba.size();
+      return true;
+    });
+  }
+  void run() {
+    std::unique_lock<std::mutex> lock(m_);
+    for (;;) {
+      work_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+      if (stop_) return;
+      std::string key = std::move(queue_.front());
+      queue_.pop_front();
+      auto f = items_.find(key);
+      if (f == items_.end()) continue;
+      std::shared_ptr<Item> it = f->second;
+      it->state = State::Running;
+      lock.unlock();
+      std::optional<Pixels> px;
+      auto header = read_image_header(key);
+      if (header) px = decode_pixels(key, &*header);
+      if (px) premultiply(px->rgba);
+      lock.lock();
+      it->pixels = std::move(px);
+      if (it->pixels) waiting_bytes_ += it->pixels->rgba.size();
+      it->state = State::Done;
+      done_.notify_all();
+    }
+  }
+};
+
+Prefetcher& prefetcher() {
+  static Prefetcher p;
+  return p;
+}
+
+}  // namespace
+
+void prefetch_image(const std::filesystem::path& p) {
+  auto alive = loaded_files().find(p.string());
+  if (alive != loaded_files().end() && !alive->second.expired()) return;
+  image_ready();
+  prefetcher().add(p);
+}
+
+std::optional<Pixels> load_pixels(const std::filesystem::path& path) {
+  auto header = read_image_header(path);
+  if (!header) {
+    log_line("RENDER: " + path.string() + " is not an image of the kind its name says, or is too large");
+    return std::nullopt;
+  }
+  image_ready();
+  return decode_pixels(path, &*header);
 }
 
 std::string image_suffix(double content_scale) { return content_scale >= kHdScale ? "-hd" : ""; }
@@ -351,6 +511,7 @@ TexturePtr TextureCache::pack_pixels(int pw, int ph, const uint8_t* rgba, bool p
   t->id = page->texture->id;
   t->context = page->texture->context;
   t->page = page->texture;
+  t->serial = ++g_texture_serial;
   t->width = pw;
   t->height = ph;
   t->key = key;
@@ -368,16 +529,22 @@ TexturePtr TextureCache::load(const ImageFile& file, std::string_view name, bool
   auto it = by_file_.find(key);
   if (it != by_file_.end())
     if (auto t = it->second.lock()) return t;
-  auto px = load_pixels(file.path);
+  // Pixels a worker decoded ahead come premultiplied.
+  auto px = prefetcher().take(file.path);
+  const bool premultiplied = px.has_value();
+  if (!px) px = load_pixels(file.path);
   if (!px) {
     report_missing(name);
     return nullptr;
   }
-  TexturePtr t = packed ? pack(*px, key) : nullptr;
-  if (!t) t = make_texture(px->width, px->height, px->rgba.data(), false, key);
+  TexturePtr t = packed ? pack_pixels(px->width, px->height, px->rgba.data(), premultiplied,
+                                      true, key)
+                        : nullptr;
+  if (!t) t = make_texture(px->width, px->height, px->rgba.data(), premultiplied, key);
   if (!t) return nullptr;
   t->unit_scale = file.hd ? 0.5 : 1.0;
   by_file_[key] = t;
+  loaded_files()[file.path.string()] = t;
   recent_.push_back(t);
   if (recent_.size() > kRecent) recent_.erase(recent_.begin());
   return t;
@@ -482,6 +649,7 @@ size_t TextureCache::live_count() const {
 
 void TextureCache::prune() {
   std::erase_if(by_file_, [](auto& kv) { return kv.second.expired(); });
+  std::erase_if(loaded_files(), [](auto& kv) { return kv.second.expired(); });
   std::erase_if(placeholders_, [](auto& kv) { return kv.second.expired(); });
 }
 

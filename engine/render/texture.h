@@ -32,6 +32,11 @@ struct Texture {
   // Content units per pixel: 0.5 for an "-hd" file, which is drawn at half its pixel size.
   double unit_scale = 1.0;
   bool placeholder = false;  // drawn for a missing file
+  // Unique in the process: two textures, even one made where another was freed, never share it.
+  uint64_t serial = 0;
+  // Its pixels were given when it was made and are never written again (image files, painted
+  // texts; not targets or atlas pages), so what is computed from them can be kept.
+  bool fixed = false;
   std::string key;           // the file (or generated name) it was made from
   GLenum wrap = GL_CLAMP_TO_EDGE;  // last wrap mode set on it
   // An image packed in an atlas page: the page owns the GL texture and this image is the part
@@ -70,6 +75,12 @@ struct Pixels {
 // Decodes only the format the file's name says (PNG, or JPEG for ".jpg"/".jpeg"), after its
 // header has shown that signature and a size within kMaxImageSide.
 std::optional<Pixels> load_pixels(const std::filesystem::path& p);
+
+// Starts decoding an image file on a worker thread, so that the first load of it finds its pixels
+// ready instead of decoding them on the main thread. Nothing happens for a file whose texture is
+// alive, one already on its way, or while many decoded files wait unclaimed. A file changed
+// since is decoded again when loaded.
+void prefetch_image(const std::filesystem::path& p);
 
 // The largest side of an image that is decoded, in pixels.
 constexpr int kMaxImageSide = 4096;

@@ -1,5 +1,5 @@
 // The sounds of the built resource folder: every sound the game names decodes through the mixer
-// under the peak ceiling, the loops are long enough and run on without a seam, the effects are
+// under the peak ceiling and to the length its headers give, the loops are long enough and run on without a seam, the effects are
 // levelled alike with the music well below them; and the generator that makes them remakes only
 // what changed and stops with a clear line when a tool is missing.
 #include "runtime/sounds.h"
@@ -120,7 +120,7 @@ class BuiltSounds : public ::testing::Test {
 TEST_F(BuiltSounds, EverySoundTheGameNamesDecodesUnderThePeakCeiling) {
   const auto mine = overrides();
   const double ceiling = -3.0 + 0.005;  // a little room for the decoder's rounding
-  std::vector<std::string> missing, undecodable, too_loud;
+  std::vector<std::string> missing, undecodable, too_loud, wrong_length;
   for (const auto& rel : game_sounds()) {
     if (!fs::is_regular_file(resources() / rel)) {
       missing.push_back(rel);
@@ -133,10 +133,16 @@ TEST_F(BuiltSounds, EverySoundTheGameNamesDecodesUnderThePeakCeiling) {
     }
     if (!mine.count(rel) && peak_db(*d) > ceiling)
       too_loud.push_back(rel + " (" + std::to_string(peak_db(*d)) + " dB)");
+    // The virtual mixer times plays by the length in the headers: it is the decoded one.
+    auto header = engine::audio::probe_length_ms((resources() / rel).string());
+    if (!header || std::abs(*header - d->seconds() * 1000) > 1)
+      wrong_length.push_back(rel + " (" + (header ? std::to_string(*header) : "none") + " ms, " +
+                             std::to_string(d->seconds() * 1000) + " decoded)");
   }
   EXPECT_EQ(missing, std::vector<std::string>{});
   EXPECT_EQ(undecodable, std::vector<std::string>{});
   EXPECT_EQ(too_loud, std::vector<std::string>{});
+  EXPECT_EQ(wrong_length, std::vector<std::string>{});
 }
 
 // The names the thief chase and the milking scene play, each through the catalogue to a built file.

@@ -6,7 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -35,6 +38,77 @@ std::string status_line(int status) {
   }
 }
 
+// What a 10 MB answer holds: the good body, then padding (blanks for text, zeros for pictures),
+// so that a client without a limit would take the good answer out of it.
+char pad_char(const Answer& a) { return a.content_type.rfind("image/", 0) == 0 ? '\0' : ' '; }
+size_t pad_bytes(const Answer& a) {
+  return a.body.size() < kHugeBytes ? kHugeBytes - a.body.size() : 0;
+}
+
+uint32_t crc32_of(uint32_t crc, const char* data, size_t n) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  crc = ~crc;
+  for (size_t i = 0; i < n; ++i)
+    crc = table[(crc ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+// A gzip member of the good body and its padding, written with the fixed codes of deflate:
+// the body as literals, the padding as one literal and back-references of 258 bytes at
+// distance 1, so 10 MB of padding take some 70 KB.
+std::string gzip_huge(const Answer& a) {
+  std::string out("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10);
+  uint32_t bitbuf = 0;
+  int bits = 0;
+  auto put = [&](uint32_t v, int n) {  // n bits of v, least significant first
+    for (int i = 0; i < n; ++i) {
+      bitbuf |= ((v >> i) & 1u) << bits;
+      if (++bits == 8) {
+        out.push_back(static_cast<char>(bitbuf));
+        bitbuf = 0;
+        bits = 0;
+      }
+    }
+  };
+  auto code = [&](uint32_t c, int n) {  // a Huffman code, most significant bit first
+    for (int i = n - 1; i >= 0; --i) put((c >> i) & 1u, 1);
+  };
+  auto literal = [&](unsigned char v) {
+    if (v < 144)
+      code(0x30 + v, 8);
+    else
+      code(0x190 + (v - 144), 9);
+  };
+  put(1, 1);  // the last block
+  put(1, 2);  // fixed codes
+  for (char c : a.body) literal(static_cast<unsigned char>(c));
+  const char pad = pad_char(a);
+  const size_t runs = (pad_bytes(a) + 257) / 258;
+  literal(static_cast<unsigned char>(pad));
+  for (size_t i = 0; i < runs; ++i) {
+    code(0xC0 + (285 - 280), 8);  // length 258
+    code(0, 5);                   // distance 1
+  }
+  code(0, 7);  // end of block
+  if (bits) out.push_back(static_cast<char>(bitbuf));
+  const size_t total = a.body.size() + 1 + runs * 258;
+  uint32_t crc = crc32_of(0, a.body.data(), a.body.size());
+  const std::string chunk(258, pad);
+  crc = crc32_of(crc, chunk.data(), 1);
+  for (size_t i = 0; i < runs; ++i) crc = crc32_of(crc, chunk.data(), chunk.size());
+  for (uint32_t v : {crc, static_cast<uint32_t>(total)})
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+  return out;
+}
+
 std::string full_answer(const Answer& a) {
   return status_line(200) + "Content-Type: " + a.content_type +
          "\r\nContent-Length: " + std::to_string(a.body.size()) + "\r\nConnection: close\r\n\r\n" +
@@ -51,6 +125,8 @@ std::string_view fault_name(Fault f) {
     case Fault::Drip: return "drip";
     case Fault::CutBody: return "cut_body";
     case Fault::Huge: return "huge_body";
+    case Fault::HugeAnnounced: return "huge_announced";
+    case Fault::HugeGzip: return "huge_gzip";
     case Fault::RedirectLoop: return "redirect_loop";
     case Fault::RedirectFile: return "redirect_file";
     case Fault::WrongType: return "wrong_type";
@@ -161,14 +237,28 @@ struct FaultServer::Impl {
         send_all(fd, all);
         return;
       }
-      case Fault::Huge: {
-        if (!send_all(fd, status_line(200) + "Content-Type: " + a.content_type +
+      case Fault::Huge:
+      case Fault::HugeAnnounced: {
+        const std::string length =
+            fault == Fault::HugeAnnounced
+                ? "\r\nContent-Length: " + std::to_string(a.body.size() + pad_bytes(a))
+                : "";
+        if (!send_all(fd, status_line(200) + "Content-Type: " + a.content_type + length +
                               "\r\nConnection: close\r\n\r\n" + a.body))
           return;
-        const bool text = a.content_type.rfind("image/", 0) != 0;
-        const std::string pad(64 * 1024, text ? ' ' : '\0');
-        for (size_t sent = a.body.size(); sent < kHugeBytes; sent += pad.size())
-          if (!send_all(fd, pad)) return;
+        const std::string pad(64 * 1024, pad_char(a));
+        for (size_t left = pad_bytes(a); left > 0;) {
+          const size_t n = std::min(left, pad.size());
+          if (!send_all(fd, std::string_view(pad.data(), n))) return;
+          left -= n;
+        }
+        return;
+      }
+      case Fault::HugeGzip: {
+        const std::string gz = gzip_huge(a);
+        send_all(fd, status_line(200) + "Content-Type: " + a.content_type +
+                         "\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                         std::to_string(gz.size()) + "\r\nConnection: close\r\n\r\n" + gz);
         return;
       }
       case Fault::RedirectLoop:

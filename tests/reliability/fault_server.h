@@ -21,6 +21,8 @@ enum class Fault {
   Drip,          // the good answer, status line included, one byte a second
   CutBody,       // the good answer's headers and length, then half the body and a close
   Huge,          // the good answer padded to 10 MB, no length announced, ended by a close
+  HugeAnnounced, // the same with its length announced
+  HugeGzip,      // the same gzip-compressed (some 70 KB on the wire), its length announced
   RedirectLoop,  // 302 to the very same URL, for ever
   RedirectFile,  // 302 to a file: URL of a file that holds a good (foreign) answer
   WrongType,     // 200 with a text/html sign-in page

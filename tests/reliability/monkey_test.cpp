@@ -167,7 +167,7 @@ bool layer_used(const std::string& name) {
 const std::vector<Overlay>& overlays() {
   static const std::vector<Overlay> list = {
       {"parental_gate", [] { shell::parental_gate::show_dialog({}); },
-       [] { return shell::parental_gate::open_dialog() != nullptr; }},
+       [] { return shell::parental_gate::open_dialog() != nullptr; }, "menu"},
       {"rate_dialog", [] { shell::lib_interface::show_popup("rate_dialog", {}); },
        [] { return popup_up("rate_dialog"); }, "scene_game"},
       {"minigame_quit_popup", [] {}, [] { return popup_up("minigame_quit"); }},
@@ -206,11 +206,11 @@ class Monkey {
   std::unique_ptr<engine::app::Headless> app_;
   std::deque<std::string> trace_;  // the latest actions, for a failure's message
   std::deque<std::string> log_;    // the latest log lines
+  size_t log_lines_ = static_cast<size_t>(env_number("MIVOKA_MONKEY_LOG_LINES", 30));
   long long step_ = 0;
   double now_ = 0;  // virtual ms since the start
   std::set<std::string> scenes_seen_, overlays_seen_;
   std::map<std::string, int> visits_;
-  std::map<std::string, std::vector<double>> heap_at_visit_;  // per scene, settled, per visit
   int completions_counted_ = 0, completions_forced_ = 0;
   int failures_ = 0;
 
@@ -260,8 +260,6 @@ class Monkey {
   std::string minigame_ = "";  // the minigame of the visit under way
   int minigame_count_before_ = 0;
   bool minigame_completed_ = false;
-  double scene_since_ = 0;
-  bool scene_measured_ = false;
 
   void observe() {
     auto& sm = engine::scenes();
@@ -274,10 +272,6 @@ class Monkey {
     if (!minigame_.empty()) {
       if (auto* s = dynamic_cast<shell::MinigameScene*>(sm.current()))
         if (auto g = s->game(); g && g->completed()) minigame_completed_ = true;
-    }
-    if (!scene_measured_ && now_ - scene_since_ > 2000 && !sm.changing()) {
-      scene_measured_ = true;
-      heap_at_visit_[scene_].push_back(live_heap_mb());
     }
     if (++frames_ % 6 == 0)
       for (const auto& o : overlays())
@@ -295,8 +289,6 @@ class Monkey {
       completions_counted_ += delta;
     }
     scene_ = next;
-    scene_since_ = now_;
-    scene_measured_ = false;
     if (!next.empty()) {
       scenes_seen_.insert(next);
       ++visits_[next];
@@ -439,15 +431,30 @@ class Monkey {
     g->game_completed(true);
   }
 
+  // True when a touch at the centre of obj reaches it (or a child of it) first: nothing that
+  // takes touches lies over it.
+  static bool takes_touch_first(const engine::DisplayObject& obj) {
+    const auto c = engine::app::Headless::centre_of(obj);
+    for (const auto& hit : engine::input().hit_test(c.x, c.y)) {
+      if (!hit->has_touch_listeners()) continue;
+      for (const engine::DisplayObject* o = hit.get(); o; o = o->parent())
+        if (o == &obj) return true;
+      return false;
+    }
+    return false;
+  }
+
   // ---- the checks ----
-  // From wherever the monkey is, the back key reaches the title scene within a few presses.
+  // From wherever the monkey is, the back key reaches the title scene within a few presses: one
+  // for each overlay it left open (a popup, the gate, an ad) and one for each scene on the way
+  // (a minigame, the hub), each press a moment after the last, when an opening has ended.
   void back_leads_home() {
     note("back-key check");
-    const int kMaxPresses = 6;
+    const int kMaxPresses = 10;
     for (int i = 0; i <= kMaxPresses; ++i) {
       // Alerts are the system's: the back key cancels them.
       for (const auto& a : engine::device::open_alerts()) engine::device::cancel_alert(a.id);
-      advance(700);
+      advance(1500);
       auto& sm = engine::scenes();
       if (sm.current_name() == "menu" && !sm.changing() && !shell::parental_gate::open_dialog() &&
           !(shell::lib_popups::layer() && shell::lib_popups::layer()->popup()))
@@ -455,12 +462,9 @@ class Monkey {
       if (i == kMaxPresses) break;
       // A minigame's back key asks whether to quit, and the back key again means "stay": the
       // question is answered by its OK, as the adult holding the phone would.
-      const bool covered = find_named("more_games_screen") ||
-                           services::lib_crosspromo_icon::carousel() ||
-                           shell::parental_gate::open_dialog() || find_named("xp_backdrop") ||
-                           layer_used("simulated_ads") || layer_used("sim_native_ads");
-      if (popup_up("minigame_quit") && !covered) {
-        if (auto ok = shell::lib_popups::layer()->popup()->item("button_ok")) {
+      if (popup_up("minigame_quit")) {
+        auto ok = shell::lib_popups::layer()->popup()->item("button_ok");
+        if (ok && takes_touch_first(*ok)) {
           note("back-key check: OK to the quit question");
           auto c = engine::app::Headless::centre_of(*ok);
           app_->tap(c.x, c.y);
@@ -475,18 +479,39 @@ class Monkey {
   }
 
   // Every scene once, then the title scene; the live heap there after it.
-  double tour(std::vector<std::string>* out = nullptr) {
+  // Every scene once, with the overlays the app opens there, each closed by the back key, and
+  // then the title scene; gives the live heap there after it. A minigame's back key and a
+  // completion bring its two popups; the title scene's back key asks whether to exit.
+  double tour(std::map<std::string, double>* per_scene = nullptr) {
     for (const auto& a : engine::device::open_alerts()) engine::device::cancel_alert(a.id);
     for (const auto& name : scene_names()) {
       goto_scene(name);
       advance(3000);
+      if (per_scene) (*per_scene)[name] = live_heap_mb();
+      for (const auto& o : overlays()) {
+        if (!o.where ? name != "menu" : name != o.where) continue;
+        if (std::string(o.name) == "ads_panel") continue;
+        note(std::string("tour: open ") + o.name + ", then the back key");
+        o.open();
+        advance(1500);
+        app_->press("back");
+        advance(1000);
+      }
+      if (name == "minigame_fish") {
+        back();
+        advance(1500);
+      } else if (name == "minigame_cheese") {
+        complete_minigame();
+        advance(4000);
+      } else if (name == "menu") {
+        back();
+        advance(500);
+      }
       for (const auto& a : engine::device::open_alerts()) engine::device::cancel_alert(a.id);
     }
     back_leads_home();
     advance(3000);
-    const double heap = live_heap_mb();
-    if (out) out->push_back(std::to_string(heap));
-    return heap;
+    return live_heap_mb();
   }
 
   static size_t count_in(const engine::DisplayObject& o) {
@@ -530,7 +555,7 @@ class Monkey {
     app_ = std::make_unique<engine::app::Headless>(480, 320);
     engine::set_log_sink([this](std::string_view l) {
       log_.emplace_back(l);
-      if (log_.size() > 30) log_.pop_front();
+      if (log_.size() > log_lines_) log_.pop_front();
     });
     runtime::reset_globals();
     testenv::HttpFixture server;
@@ -552,7 +577,8 @@ class Monkey {
     // visit may not reach (a win, a thief caught): the warm-up loads them all.
     if (auto* snd = runtime::sounds::module())
       for (const auto& [name, def] : snd->sounds_def) snd->load_sound(name);
-    const double heap_warm = tour();
+    std::map<std::string, double> warm_scenes, end_scenes;
+    const double heap_warm = tour(&warm_scenes);
     const double rss_warm = resident_mb();
     if (std::getenv("MIVOKA_MONKEY_DEBUG")) dump_layers();
     double next_check = now_ + 60000;
@@ -564,7 +590,7 @@ class Monkey {
       }
     }
     back_leads_home();
-    const double heap_end = tour();
+    const double heap_end = tour(&end_scenes);
     const double rss_end = resident_mb();
     if (std::getenv("MIVOKA_MONKEY_DEBUG")) dump_layers();
 
@@ -581,14 +607,18 @@ class Monkey {
     std::printf("[monkey] live heap MB: start %.1f, after the warm-up tour %.1f, at the end %.1f; "
                 "resident MB: start %.1f, after warm-up %.1f, end %.1f\n",
                 heap_start, heap_warm, heap_end, rss_start, rss_warm, rss_end);
-    std::printf("[monkey] live heap MB per scene, settled, first visit -> last visit (visits):\n");
-    for (const auto& [scene, v] : heap_at_visit_)
-      std::printf("  %-22s %7.1f -> %7.1f (%zu)\n", scene.c_str(), v.front(), v.back(), v.size());
+    std::printf("[monkey] live heap MB per scene, 3 s into its visit in the warm-up tour -> in "
+                "the last tour (visits):\n");
+    for (const auto& [scene, mb] : warm_scenes)
+      std::printf("  %-22s %7.1f -> %7.1f (%d)\n", scene.c_str(), mb, end_scenes[scene],
+                  visits_[scene]);
     std::fflush(stdout);
 
     const auto names = scene_names();
     for (const auto& n : names)
       if (!scenes_seen_.count(n)) fail("scene never visited: " + n);
+    for (const auto& o : overlays())
+      if (!overlays_seen_.count(o.name)) fail(std::string("never seen: ") + o.name);
     EXPECT_LT(heap_end - heap_warm, 2.0) << "the live heap grew across visits\n" << context();
 #ifndef MONKEY_ASAN
     EXPECT_LT(rss_end - rss_warm, 24.0) << "the resident size grew across visits\n" << context();

@@ -472,7 +472,8 @@ TEST_P(NetFaults, EveryProtocolEndsInTimeAndKeepsItsState) {
 
 INSTANTIATE_TEST_SUITE_P(AllProtocols, NetFaults,
                          testing::Values(Fault::None, Fault::Refused, Fault::Silent, Fault::Drip,
-                                         Fault::CutBody, Fault::Huge, Fault::RedirectLoop,
+                                         Fault::CutBody, Fault::Huge, Fault::HugeAnnounced,
+                                         Fault::HugeGzip, Fault::RedirectLoop,
                                          Fault::RedirectFile, Fault::WrongType,
                                          Fault::NotModified),
                          [](const testing::TestParamInfo<Fault>& info) {

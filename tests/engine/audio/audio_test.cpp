@@ -1,7 +1,9 @@
 #include "engine/audio/audio.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/engine.h"
@@ -203,9 +205,15 @@ TEST_F(AudioTest, PitchAndMixModeAreAcceptedWithDebugLines) {
   EXPECT_TRUE(env.logged("mix mode ambient"));
 }
 
-// The mixer backend on SDL's dummy driver: a real audio thread reports the end.
-TEST_F(AudioTest, MixerBackendReportsEndsOnTheMainThread) {
+// The mixer backend on SDL's dummy driver (no sound card needed).
+void use_mixer() {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
   audio::use_backend(audio::Backend::Mixer);
+}
+
+// A real audio thread reports the end.
+TEST_F(AudioTest, MixerBackendReportsEndsOnTheMainThread) {
+  use_mixer();
   if (audio::backend() != audio::Backend::Mixer) GTEST_SKIP() << "no audio device";
   auto s = audio::load_sound("loop.wav", Base::Documents);
   Ends short_end, stopped;
@@ -219,6 +227,50 @@ TEST_F(AudioTest, MixerBackendReportsEndsOnTheMainThread) {
   EXPECT_FALSE(stopped.events[0].completed);
   testenv::pump_until([] { return false; }, 100);
   EXPECT_EQ(short_end.events.size(), 1u);
+}
+
+// A long sound decodes in the background on the mixer: its play waits for the samples and starts
+// then, keeping a pause made meanwhile; stopping it while it waits ends it once. One that turns
+// out undecodable still ends each play once.
+TEST_F(AudioTest, MixerBackendStartsALongSoundWhenItIsDecoded) {
+  use_mixer();
+  if (audio::backend() != audio::Backend::Mixer) GTEST_SKIP() << "no audio device";
+  write_wav(env.docs / "long.wav", 6000);
+  auto s = audio::load_sound("long.wav", Base::Documents);
+  ASSERT_TRUE(s);
+  EXPECT_NEAR(audio::sound_length_ms(s), 6000, 1) << "known before the samples are";
+  Ends music, brief;
+  audio::play(s, {.channel = 3, .loops = -1, .fade_in_ms = 500, .on_complete = music.fn()});
+  EXPECT_TRUE(audio::pause(3));
+  EXPECT_TRUE(audio::is_paused(3));
+  ASSERT_TRUE(testenv::pump_until([] { return Mix_Playing(2) != 0; }, 3000));
+  EXPECT_EQ(Mix_Paused(2), 1) << "the pause made while it waited holds";
+  EXPECT_TRUE(audio::resume(3));
+  EXPECT_EQ(Mix_Paused(2), 0);
+  EXPECT_TRUE(audio::stop(3));
+
+  auto again = audio::load_sound("long.wav", Base::Documents);
+  auto b = audio::play(again, {.channel = 4, .on_complete = brief.fn()});
+  ASSERT_TRUE(b);
+  EXPECT_TRUE(audio::stop(b));
+  testenv::pump_until([] { return false; }, 100);
+  ASSERT_EQ(music.events.size(), 1u);
+  EXPECT_FALSE(music.events[0].completed);
+  ASSERT_EQ(brief.events.size(), 1u);
+  EXPECT_FALSE(brief.events[0].completed);
+
+  // Headers that promise six seconds of a coding the mixer cannot decode.
+  auto bytes = *engine::files::read_file(env.docs / "long.wav");
+  bytes[20] = 0x55;
+  engine::files::write_file(env.docs / "odd.wav", bytes);
+  Ends odd;
+  auto o = audio::load_sound("odd.wav", Base::Documents);
+  if (o) audio::play(o, {.channel = 5, .on_complete = odd.fn()});
+  else audio::play(o, {.on_complete = odd.fn()});
+  ASSERT_TRUE(testenv::pump_until([&] { return !odd.events.empty(); }, 3000));
+  testenv::pump_until([] { return false; }, 100);
+  EXPECT_EQ(odd.events.size(), 1u);
+  EXPECT_FALSE(audio::is_active(audio::current_play(5)));
 }
 
 }  // namespace

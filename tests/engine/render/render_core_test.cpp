@@ -166,5 +166,71 @@ TEST_F(RenderFixture, TwoPassBlurSpreadsAnEdge) {
   EXPECT_TRUE(near(at(2, 16), {0, 0, 0, 255}));
 }
 
+// The passes before the last of an effect on a file's texture are kept while the same texture is
+// drawn with the same parameters: the next frame draws the same pixels with fewer draws. Other
+// parameters, another texture (even one made where a freed one was) or a target's texture, whose
+// pixels change, are drawn again.
+TEST_F(RenderFixture, AnUnchangedMultiPassEffectIsKeptAndAChangedOneDrawnAgain) {
+  auto edge = [](bool right) {
+    std::vector<uint8_t> px(32 * 32 * 4, 0);
+    for (int y = 0; y < 32; ++y)
+      for (int x = right ? 16 : 0; x < (right ? 32 : 16); ++x)
+        px[(y * 32 + x) * 4 + 0] = 255, px[(y * 32 + x) * 4 + 3] = 255;
+    return px;
+  };
+  auto pic = edge(true);
+  auto tex = make_texture(32, 32, pic.data(), false, "half");
+  struct Drawn {
+    std::vector<uint8_t> px;
+    int draws = 0;
+  };
+  auto frame = [&](const Texture* t, float size) {
+    begin();
+    Paint p;
+    p.texture = t;
+    p.effect = "filter.blurGaussian";
+    p.params["horizontal.blurSize"] = {size};
+    p.params["vertical.blurSize"] = {size};
+    Pt q[4] = {P(0, 0), P(32, 0), P(32, 32), P(0, 32)};
+    Pt uv[4] = {P(0, 0), P(1, 0), P(1, 1), P(0, 1)};
+    r().draw_quad(p, q, uv, {1, 1, 1, 1});
+    at(0, 0);
+    return Drawn{frame_->rgba, r().stats().draw_calls};
+  };
+  const Drawn first = frame(tex.get(), 8);
+  const Drawn kept = frame(tex.get(), 8);
+  EXPECT_EQ(kept.px, first.px);
+  EXPECT_EQ(kept.draws, first.draws - 1);
+
+  const Drawn narrow = frame(tex.get(), 2);
+  EXPECT_NE(narrow.px, first.px);
+  EXPECT_EQ(narrow.draws, first.draws);
+  EXPECT_EQ(frame(tex.get(), 2).px, narrow.px);
+
+  tex.reset();
+  auto mirrored = edge(false);
+  auto other = make_texture(32, 32, mirrored.data(), false, "half");
+  const Drawn flipped = frame(other.get(), 8);
+  EXPECT_NE(flipped.px, first.px);
+  EXPECT_EQ(flipped.draws, first.draws);
+
+  // A target drawn red, blurred, then drawn green: the blur shows green.
+  auto target = r().make_target(32, 32);
+  ASSERT_TRUE(target);
+  auto paint_target = [&](Color c) {
+    begin();
+    r().push_target(*target, 0, 0, 1);
+    rect(0, 0, 32, 32, c);
+    r().pop_target();
+    r().end_frame();
+  };
+  paint_target({1, 0, 0, 1});
+  frame(target->texture.get(), 8);
+  paint_target({0, 1, 0, 1});
+  const Drawn green = frame(target->texture.get(), 8);
+  const uint8_t* mid = &green.px[(16 * 480 + 16) * 4];
+  EXPECT_TRUE(near({mid[0], mid[1], mid[2], mid[3]}, {0, 255, 0, 255}));
+}
+
 }  // namespace
 }  // namespace rendertest
