@@ -166,7 +166,6 @@ Renderer::Renderer(int gl_major) : gl_major_(gl_major) {
   set_current_context(context_);
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ibo_);
-  glGenBuffers(1, &mask_vbo_);
   const uint8_t white[4] = {255, 255, 255, 255};
   white_ = make_texture(1, 1, white, true, "white");
   for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
@@ -187,7 +186,10 @@ Renderer::~Renderer() {
   white_.reset();
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);
-  if (mask_vbo_) glDeleteBuffers(1, &mask_vbo_);
+  for (const Streams& st : streams_) {
+    const GLuint ids[3] = {st.vbo, st.ibo, st.mask};
+    glDeleteBuffers(3, ids);
+  }
   if (current_context() == context_) set_current_context(0);
 }
 
@@ -276,6 +278,7 @@ void Renderer::begin_frame(const Viewport& vp, Color clear) {
   target_stack_.clear();
   target_scale_ = vp.scale;
   pending_count_ = 0;
+  flushes_ = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, vp.pixel_width, vp.pixel_height);
   glDisable(GL_SCISSOR_TEST);
@@ -354,30 +357,40 @@ void Renderer::flush() {
   pending_count_ = 0;
   if (n == 0) return;
   // A single batch (the usual case between clips) is its own stream: nothing is copied.
-  const std::vector<Vertex>* verts = &pending_[0].verts;
-  const std::vector<uint16_t>* idx = &pending_[0].idx;
-  const std::vector<Pt>* mask_uv = &pending_[0].mask_uv;
+  const PodBuffer<Vertex>* verts = &pending_[0].verts;
+  const PodBuffer<uint16_t>* idx = &pending_[0].idx;
+  const PodBuffer<Pt>* mask_uv = &pending_[0].mask_uv;
   if (n > 1) {
     stream_.clear();
     stream_idx_.clear();
     stream_mask_.clear();
     for (size_t i = 0; i < n; ++i) {
       const Pending& d = pending_[i];
-      stream_.insert(stream_.end(), d.verts.begin(), d.verts.end());
-      stream_idx_.insert(stream_idx_.end(), d.idx.begin(), d.idx.end());
-      stream_mask_.insert(stream_mask_.end(), d.mask_uv.begin(), d.mask_uv.end());
+      stream_.append(d.verts.data(), d.verts.size());
+      stream_idx_.append(d.idx.data(), d.idx.size());
+      stream_mask_.append(d.mask_uv.data(), d.mask_uv.size());
     }
     verts = &stream_, idx = &stream_idx_, mask_uv = &stream_mask_;
   }
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  // A frame with more flushes than this shares the last buffers among the rest.
+  constexpr size_t kMaxStreams = 64;
+  if (flushes_ == streams_.size() && streams_.size() < kMaxStreams) {
+    Streams st;
+    glGenBuffers(1, &st.vbo);
+    glGenBuffers(1, &st.ibo);
+    glGenBuffers(1, &st.mask);
+    streams_.push_back(st);
+  }
+  const Streams& st = streams_[std::min(flushes_++, streams_.size() - 1)];
+  glBindBuffer(GL_ARRAY_BUFFER, st.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts->size() * sizeof(Vertex)),
                verts->data(), GL_STREAM_DRAW);
   if (!mask_uv->empty()) {
-    glBindBuffer(GL_ARRAY_BUFFER, mask_vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, st.mask);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mask_uv->size() * sizeof(Pt)),
                  mask_uv->data(), GL_STREAM_DRAW);
   }
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, st.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx->size() * sizeof(uint16_t)),
                idx->data(), GL_STREAM_DRAW);
   glEnableVertexAttribArray(0);
@@ -416,9 +429,9 @@ void Renderer::flush() {
       glActiveTexture(GL_TEXTURE1);
       glBindTexture(GL_TEXTURE_2D, b.mask->id);
       glEnableVertexAttribArray(3);
-      glBindBuffer(GL_ARRAY_BUFFER, mask_vbo_);
+      glBindBuffer(GL_ARRAY_BUFFER, st.mask);
       glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Pt), reinterpret_cast<void*>(mat));
-      glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+      glBindBuffer(GL_ARRAY_BUFFER, st.vbo);
     } else {
       glDisableVertexAttribArray(3);
     }
@@ -431,7 +444,7 @@ void Renderer::flush() {
     }
     apply_blend(b.blend);
     // Indices count from the batch's first vertex.
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, st.vbo);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(at));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(at + 2 * sizeof(float)));
@@ -607,13 +620,13 @@ void Renderer::finish_append(Pending& to, size_t first, bool plain) {
 void Renderer::append(Pending& to, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni) {
   if (nv > 65535) return;  // one shape never needs this many; refuse rather than wrap indices
   size_t base = to.verts.size();
-  to.verts.insert(to.verts.end(), v, v + nv);
+  to.verts.append(v, nv);
   for (size_t i = 0; i < ni; ++i) {
     if (idx[i] >= nv) continue;
     to.idx.push_back(static_cast<uint16_t>(base + idx[i]));
   }
   // A stray index drops its triangle's tail: keep whole triangles only.
-  to.idx.resize(to.idx.size() - (to.idx.size() % 3));
+  to.idx.truncate(to.idx.size() - (to.idx.size() % 3));
 }
 
 void Renderer::draw_quad(const Paint& p, const Pt c[4], const Pt uv[4], Color col) {
@@ -630,25 +643,34 @@ void Renderer::draw_quad(const Paint& p, const Pt c[4], const Pt uv[4], Color co
   draw(p, v, 4, idx, 6);
 }
 
+void Renderer::make_quad(const Pt c[4], const Pt uv[4], Color col, Vertex v[4], float box[4]) {
+  box[0] = std::min(std::min(c[0].x, c[1].x), std::min(c[2].x, c[3].x));
+  box[1] = std::min(std::min(c[0].y, c[1].y), std::min(c[2].y, c[3].y));
+  box[2] = std::max(std::max(c[0].x, c[1].x), std::max(c[2].x, c[3].x));
+  box[3] = std::max(std::max(c[0].y, c[1].y), std::max(c[2].y, c[3].y));
+  float pr = col.r * col.a, pg = col.g * col.a, pb = col.b * col.a;
+  for (int i = 0; i < 4; ++i) v[i] = {c[i].x, c[i].y, uv[i].x, uv[i].y, pr, pg, pb, col.a};
+}
+
 void Renderer::draw_quad(const Texture* texture, BlendMode blend, const Pt c[4], const Pt uv[4],
                          Color col) {
-  float x0 = std::min(std::min(c[0].x, c[1].x), std::min(c[2].x, c[3].x));
-  float x1 = std::max(std::max(c[0].x, c[1].x), std::max(c[2].x, c[3].x));
-  float y0 = std::min(std::min(c[0].y, c[1].y), std::min(c[2].y, c[3].y));
-  float y1 = std::max(std::max(c[0].y, c[1].y), std::max(c[2].y, c[3].y));
-  Pending& to = batch_for(texture, GL_CLAMP_TO_EDGE, blend, nullptr, nullptr, x0, y0, x1, y1, 4);
+  Vertex v[4];
+  float box[4];
+  make_quad(c, uv, col, v, box);
+  draw_quad(texture, blend, v, box);
+}
+
+void Renderer::draw_quad(const Texture* texture, BlendMode blend, const Vertex v[4],
+                         const float box[4]) {
+  Pending& to =
+      batch_for(texture, GL_CLAMP_TO_EDGE, blend, nullptr, nullptr, box[0], box[1], box[2], box[3], 4);
   // The four vertices and two triangles go straight into the batch.
   size_t first = to.verts.size();
-  float pr = col.r * col.a, pg = col.g * col.a, pb = col.b * col.a;
-  const Vertex v[4] = {{c[0].x, c[0].y, uv[0].x, uv[0].y, pr, pg, pb, col.a},
-                       {c[1].x, c[1].y, uv[1].x, uv[1].y, pr, pg, pb, col.a},
-                       {c[2].x, c[2].y, uv[2].x, uv[2].y, pr, pg, pb, col.a},
-                       {c[3].x, c[3].y, uv[3].x, uv[3].y, pr, pg, pb, col.a}};
-  to.verts.insert(to.verts.end(), v, v + 4);
+  std::memcpy(static_cast<void*>(to.verts.extend(4)), v, 4 * sizeof(Vertex));
+  uint16_t* ix = to.idx.extend(6);
   auto base = static_cast<uint16_t>(first);
-  const uint16_t ix[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
-                          base, uint16_t(base + 2), uint16_t(base + 3)};
-  to.idx.insert(to.idx.end(), ix, ix + 6);
+  ix[0] = base, ix[1] = uint16_t(base + 1), ix[2] = uint16_t(base + 2);
+  ix[3] = base, ix[4] = uint16_t(base + 2), ix[5] = uint16_t(base + 3);
   if (!texture || to.batch.mask) finish_append(to, first, !texture);
 }
 
@@ -919,6 +941,15 @@ std::string Renderer::text_key(const std::string& s, const TextStyle& style) con
 
 std::optional<Renderer::TextImage> Renderer::text(const std::string& s, const TextStyle& style) {
   return text(text_key(s, style), s, style);
+}
+
+std::optional<Renderer::TextImage> Renderer::text(const std::string& key, const std::string& s,
+                                                  const TextStyle& style, TexturePtr& hold) {
+  auto img = text(key, s, style);
+  auto it = img ? texts_.find(key) : texts_.end();
+  hold = it != texts_.end() ? it->second.texture : nullptr;
+  if (!hold) return std::nullopt;
+  return img;
 }
 
 std::optional<Renderer::TextImage> Renderer::text(const std::string& key, const std::string& s,

@@ -2,11 +2,14 @@
 // The OpenGL ES renderer: content units mapped onto the framebuffer (letterboxed), batches of
 // triangles that share texture, program and blend state, clipping by scissor or stencil, masks,
 // render targets, fill effects, generated textures (text, gradients, placeholders) and read-back.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -68,6 +71,50 @@ struct Paint {
   std::map<std::string, std::vector<float>> params;  // the effect's parameters by name
 };
 
+// A growable array of plain values, for lists refilled every frame: appending copies the values
+// and nothing more (no construction, no zeroing), and the storage is kept when it is cleared.
+template <class T>
+class PodBuffer {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  T* data() { return p_.get(); }
+  const T* data() const { return p_.get(); }
+  T* begin() { return p_.get(); }
+  T* end() { return p_.get() + n_; }
+  const T* begin() const { return p_.get(); }
+  const T* end() const { return p_.get() + n_; }
+  T& operator[](size_t i) { return p_[i]; }
+  const T& operator[](size_t i) const { return p_[i]; }
+  void clear() { n_ = 0; }
+  // n more values at the end, for the caller to write.
+  T* extend(size_t n) {
+    if (cap_ - n_ < n) grow(n);
+    T* out = p_.get() + n_;
+    n_ += n;
+    return out;
+  }
+  void push_back(const T& v) { *extend(1) = v; }
+  void append(const T* v, size_t n) {
+    if (n) std::memcpy(static_cast<void*>(extend(n)), v, n * sizeof(T));
+  }
+  // Drops the values from n on.
+  void truncate(size_t n) { n_ = std::min(n, n_); }
+
+ private:
+  void grow(size_t n) {
+    size_t cap = std::max({size_t{64}, cap_ * 2, n_ + n});
+    std::unique_ptr<T[]> q(new T[cap]);
+    if (n_) std::memcpy(static_cast<void*>(q.get()), p_.get(), n_ * sizeof(T));
+    p_ = std::move(q);
+    cap_ = cap;
+  }
+  std::unique_ptr<T[]> p_;
+  size_t n_ = 0, cap_ = 0;
+};
+
 struct GradientStop {
   Color color;
   double position = 0;  // 0 to 1 along the gradient; stops outside clamp the colours beyond them
@@ -115,6 +162,11 @@ class Renderer {
   // The same for the commonest paint: a texture (nullptr: plain colour), clamped, no effect.
   void draw_quad(const Texture* texture, BlendMode blend, const Pt corners[4], const Pt uv[4],
                  Color c);
+  // The vertices of such a quad and the box they cover (x0, y0, x1, y1).
+  static void make_quad(const Pt corners[4], const Pt uv[4], Color c, Vertex v[4], float box[4]);
+  // The same quad made already: its four vertices (colour premultiplied) and the box they
+  // cover (x0, y0, x1, y1), which a caller that draws it every frame keeps.
+  void draw_quad(const Texture* texture, BlendMode blend, const Vertex v[4], const float box[4]);
 
   // Limits drawing to a quad in content units (scissor when it is axis-aligned on screen,
   // stencil otherwise) until the matching pop_clip. Clips nest.
@@ -150,6 +202,10 @@ class Renderer {
   // The same with the text's key (text_key), which a caller that draws it every frame keeps.
   std::optional<TextImage> text(const std::string& key, const std::string& s,
                                 const TextStyle& style);
+  // The same, also handing out the text's texture: while the caller holds it, the text keeps
+  // its place and the image stays valid, without asking again each frame.
+  std::optional<TextImage> text(const std::string& key, const std::string& s,
+                                const TextStyle& style, TexturePtr& hold);
   // The key of a text in its style at the current scale.
   std::string text_key(const std::string& s, const TextStyle& style) const;
   // A gradient ramp (256 x 1, u from 0 to 1) and a radial gradient (its centre at uv 0.5, 0.5,
@@ -207,17 +263,23 @@ class Renderer {
   // same state when nothing drawn since overlaps it; the lists are kept for the next frames.
   struct Pending {
     Batch batch;
-    std::vector<Vertex> verts;
-    std::vector<uint16_t> idx;
-    std::vector<Pt> mask_uv;  // each vertex's place on the mask (masked batches)
+    PodBuffer<Vertex> verts;
+    PodBuffer<uint16_t> idx;
+    PodBuffer<Pt> mask_uv;  // each vertex's place on the mask (masked batches)
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // what it covers, in the units it was drawn in
   };
   std::vector<Pending> pending_;
   size_t pending_count_ = 0;
-  std::vector<Vertex> stream_;
-  std::vector<uint16_t> stream_idx_;
-  std::vector<Pt> stream_mask_;
-  GLuint mask_vbo_ = 0;
+  PodBuffer<Vertex> stream_;
+  PodBuffer<uint16_t> stream_idx_;
+  PodBuffer<Pt> stream_mask_;
+  // The buffers of each flush of a frame, by its number in the frame: a frame like the last
+  // one hands GL streams of the sizes they had, which the driver refills without reallocating.
+  struct Streams {
+    GLuint vbo = 0, ibo = 0, mask = 0;
+  };
+  std::vector<Streams> streams_;
+  size_t flushes_ = 0;  // flushes of this frame so far
   std::map<std::string, std::unique_ptr<Program>> programs_;
   Program* bound_ = nullptr;
   TexturePtr white_;

@@ -119,6 +119,7 @@ void install_display_providers() {
 struct StageRenderer::Entry {
   std::weak_ptr<const DisplayObject> owner;
   TexturePtr texture;  // the image, sheet or fill image (a placeholder when it is missing)
+  uint64_t texture_revision = 0;  // the object's revision when it was chosen
   std::string texture_file;
   bool texture_hd = false, texture_packed = false;
   double texture_w = 0, texture_h = 0;  // the size a placeholder was asked at
@@ -130,9 +131,32 @@ struct StageRenderer::Entry {
   render::TextStyle text_style;
   uint64_t text_revision = 0;
   double text_scale = 0;
+  Renderer::TextImage text_image;  // its place in the text cache, while text_hold holds it
+  TexturePtr text_hold;
   std::unique_ptr<RenderTarget> snapshot;
   uint64_t snapshot_revision = 0;
   double snapshot_scale = 0;
+  // A group's children's space (the group's world after its child transform) and its number,
+  // which changes whenever the space does.
+  DAffine inner;
+  uint64_t inner_space = 0;
+  // The last plain quad of an image, sprite or text, drawn again as it is while the object
+  // (its revision), its parent's space, its opacity and the scales stay the same. The texture
+  // is the entry's own (texture or text_hold).
+  struct Quad {
+    uint64_t revision = 0;  // the object's when kept (never 0): 0 is nothing kept
+    uint64_t space = 0;
+    float alpha = 0;
+    double view_scale = 0, pixel_scale = 0;
+    uint64_t folders = 0;  // for a placeholder: the folders it stands for
+    const Texture* texture = nullptr;
+    BlendMode blend = BlendMode::Normal;
+    bool drawn = false;  // false: an empty box, nothing to draw
+    Vertex v[4];
+    float box[4];
+  } quad;
+  // Forgets the kept quad (its texture was replaced: a new one may stand at the old address).
+  void drop_quad() { quad.revision = 0; }
 };
 
 namespace {
@@ -170,6 +194,13 @@ StageRenderer::Entry& StageRenderer::entry(const DisplayObject& obj) {
   return *slot;
 }
 
+size_t StageRenderer::cached_objects() const {
+  return std::count_if(cache_.begin(), cache_.end(), [](const auto& kv) {
+    const Entry& e = *kv.second;
+    return e.texture || e.mask || e.text_hold || e.snapshot;
+  });
+}
+
 void StageRenderer::prune() {
   std::erase_if(cache_, [this](auto& kv) {
     auto o = kv.second->owner.lock();
@@ -181,7 +212,7 @@ void StageRenderer::prune() {
 
 void StageRenderer::draw_stage() {
   if (++frame_ % 30 == 0) prune();
-  draw(engine::stage().root(), DAffine{}, 1.0f);
+  draw(engine::stage().root(), DAffine{}, 1.0f, 0);
 }
 
 void StageRenderer::draw_object(const DisplayObject& obj) {
@@ -190,13 +221,28 @@ void StageRenderer::draw_object(const DisplayObject& obj) {
   for (const Group* p = obj.parent(); p; p = p->parent()) chain.push_back(p);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     parent = parent * (*it)->local_transform() * (*it)->child_transform();
-  draw(obj, parent, 1.0f);
+  draw(obj, parent, 1.0f, 0);
 }
 
-void StageRenderer::draw(const DisplayObject& obj, const DAffine& parent, float parent_alpha) {
+void StageRenderer::draw(const DisplayObject& obj, const DAffine& parent, float parent_alpha,
+                         uint64_t space) {
   if (!obj.is_visible()) return;
   float alpha = parent_alpha * static_cast<float>(obj.alpha());
   if (alpha <= 0.0f) return;
+  DisplayKind kind = obj.kind();
+  if (kind == DisplayKind::Image || kind == DisplayKind::Sprite || kind == DisplayKind::Text) {
+    Entry::Quad& k = entry(obj).quad;
+    double view_scale = r_.viewport().scale, pixel_scale = r_.pixel_scale();
+    if (k.revision == obj.revision() && k.space == space && k.alpha == alpha &&
+        k.view_scale == view_scale && k.pixel_scale == pixel_scale &&
+        (k.folders == 0 || k.folders == files::folders_revision())) {
+      if (k.drawn) r_.draw_quad(k.texture, k.blend, k.v, k.box);
+      return;
+    }
+    // Made again below (keep_quad), and kept when it is a plain quad.
+    k.revision = 0;
+    k.space = space, k.alpha = alpha, k.view_scale = view_scale, k.pixel_scale = pixel_scale;
+  }
   DAffine world = parent * obj.local_transform();
   bool masked = obj.mask().active() && push_mask(obj, world);
   switch (obj.kind()) {
@@ -226,9 +272,9 @@ void StageRenderer::draw(const DisplayObject& obj, const DAffine& parent, float 
     case DisplayKind::Image: {
       const auto& img = static_cast<const Image&>(obj);
       Entry& e = entry(obj);
-      const Texture* t = image_texture(e, img.file(), img.width(), img.height(),
+      const Texture* t = image_texture(e, obj, img.file(), img.width(), img.height(),
                                        !obj.fill_effect().active());
-      if (t) draw_image_like(obj, t, world, alpha, 0, 0, 1, 1);
+      if (t) draw_image_like(obj, e, t, world, alpha, 0, 0, 1, 1);
       break;
     }
     case DisplayKind::Sprite: {
@@ -238,16 +284,16 @@ void StageRenderer::draw(const DisplayObject& obj, const DAffine& parent, float 
       if (f < 0 || f >= sheet.count()) break;
       const SheetFrame& fr = sheet.frame_list()[f];
       Entry& e = entry(obj);
-      const Texture* t = image_texture(e, sheet.file(), sheet.sheet_width(),
+      const Texture* t = image_texture(e, obj, sheet.file(), sheet.sheet_width(),
                                        sheet.sheet_height(), !obj.fill_effect().active());
       if (!t) break;
       if (t->placeholder) {
-        draw_image_like(obj, t, world, alpha, 0, 0, 1, 1);
+        draw_image_like(obj, e, t, world, alpha, 0, 0, 1, 1);
         break;
       }
       double sw = sheet.sheet_width() > 0 ? sheet.sheet_width() : t->content_width();
       double sh = sheet.sheet_height() > 0 ? sheet.sheet_height() : t->content_height();
-      draw_image_like(obj, t, world, alpha, fr.x / sw, fr.y / sh, (fr.x + fr.w) / sw,
+      draw_image_like(obj, e, t, world, alpha, fr.x / sw, fr.y / sh, (fr.x + fr.w) / sw,
                       (fr.y + fr.h) / sh);
       break;
     }
@@ -275,23 +321,47 @@ void StageRenderer::draw(const DisplayObject& obj, const DAffine& parent, float 
 
 void StageRenderer::draw_children(const Group& g, const DAffine& world, float alpha) {
   DAffine inner = world * g.child_transform();
+  // The space gets a new number when it moved, so that the children's kept quads are not used.
+  Entry& e = entry(g);
+  if (e.inner_space == 0 || inner.a != e.inner.a || inner.b != e.inner.b || inner.c != e.inner.c ||
+      inner.d != e.inner.d || inner.tx != e.inner.tx || inner.ty != e.inner.ty) {
+    e.inner = inner;
+    e.inner_space = ++next_space_;
+  }
+  uint64_t space = e.inner_space;
   for (const auto& child : g.children())
-    if (child) draw(*child, inner, alpha);
+    if (child) draw(*child, inner, alpha, space);
 }
 
-const Texture* StageRenderer::image_texture(Entry& e, const std::string& file, double w,
-                                           double h, bool packed) {
+void StageRenderer::keep_quad(Entry& e, const DisplayObject& obj, const Texture* tex,
+                              const Pt q[4], const Pt uv[4], Color tint) {
+  Entry::Quad& k = e.quad;
+  k.texture = tex;
+  k.blend = to_blend(obj.blend_mode());
+  k.drawn = true;
+  Renderer::make_quad(q, uv, tint, k.v, k.box);
+  k.folders = tex->placeholder ? files::folders_revision() : 0;
+  if (k.space != 0) k.revision = obj.revision();
+  r_.draw_quad(tex, k.blend, k.v, k.box);
+}
+
+const Texture* StageRenderer::image_texture(Entry& e, const DisplayObject& obj,
+                                           const std::string& file, double w, double h,
+                                           bool packed) {
   double scale = r_.viewport().scale;
   bool hd = scale >= kHdScale;
   // A missing file is looked up once for the object, not every frame, until the folders change.
   uint64_t folders = files::folders_revision();
-  bool same = e.texture_folders != 0 && e.texture_file == file && e.texture_hd == hd &&
-              e.texture_packed == packed;
+  // An unchanged object names the same file at the same size: no need to compare the names.
+  bool same = e.texture_folders != 0 && e.texture_hd == hd && e.texture_packed == packed &&
+              (e.texture_revision == obj.revision() || e.texture_file == file);
+  e.texture_revision = obj.revision();
   if (same && e.texture && !e.texture->placeholder) return e.texture.get();
   if (same && e.texture_folders == folders && e.texture_w == w && e.texture_h == h)
     return e.texture.get();  // the placeholder, or nothing for a missing file of no size
   TexturePtr t = r_.textures().image(file, scale, packed);
   if (!t && w > 0 && h > 0) t = r_.textures().placeholder(file, w, h, scale, packed);
+  if (t != e.texture) e.drop_quad();
   e.texture = t;
   e.texture_file = file;
   e.texture_hd = hd;
@@ -302,11 +372,16 @@ const Texture* StageRenderer::image_texture(Entry& e, const std::string& file, d
   return e.texture.get();
 }
 
-void StageRenderer::draw_image_like(const DisplayObject& obj, const Texture* tex,
+void StageRenderer::draw_image_like(const DisplayObject& obj, Entry& e, const Texture* tex,
                                     const DAffine& world, float alpha, double u0, double v0,
                                     double u1, double v1) {
+  // Masked objects and fill effects draw as they always do; every other quad is kept.
+  bool keep = !obj.fill_effect().active() && !obj.mask().active();
   Bounds b = obj.local_bounds();
-  if (b.empty || b.width() <= 0 || b.height() <= 0) return;
+  if (b.empty || b.width() <= 0 || b.height() <= 0) {
+    if (keep && e.quad.space != 0) e.quad.drawn = false, e.quad.revision = obj.revision();
+    return;
+  }
   Vec2 c[4];
   box_corners(b, obj.corners(), c);
   Pt q[4];
@@ -324,7 +399,8 @@ void StageRenderer::draw_image_like(const DisplayObject& obj, const Texture* tex
   }
   const auto& fill = obj.fill();
   Color tint = fill.type == PaintType::Solid ? to_color(fill.color, alpha) : Color{1, 1, 1, alpha};
-  draw_textured_quad(obj, tex, q, uv, tint);
+  if (!keep) return draw_textured_quad(obj, tex, q, uv, tint);
+  keep_quad(e, obj, tex, q, uv, tint);
 }
 
 void StageRenderer::draw_textured_quad(const DisplayObject& obj, const Texture* tex, const Pt q[4],
@@ -405,7 +481,7 @@ void StageRenderer::draw_shape(const DisplayObject& obj, const DAffine& world, f
         break;
       case PaintType::Image: {
         Entry& e = entry(obj);
-        p.texture = image_texture(e, fill.image, bw, bh);
+        p.texture = image_texture(e, obj, fill.image, bw, bh);
         p.repeat = fill.repeat;
         sx = fill.scale_x != 0 ? fill.scale_x : 1, sy = fill.scale_y != 0 ? fill.scale_y : 1;
         double a = -fill.rotation * M_PI / 180.0;
@@ -491,10 +567,16 @@ void StageRenderer::draw_text(const Text& t, const DAffine& world, float alpha) 
     e.text_key = r_.text_key(t.text(), e.text_style);
     e.text_revision = t.revision();
     e.text_scale = r_.pixel_scale();
+    e.text_hold.reset();
+    e.drop_quad();
   }
   const render::TextStyle& st = e.text_style;
-  auto img = r_.text(e.text_key, t.text(), st);
-  if (!img) return;
+  if (!e.text_hold) {
+    auto img = r_.text(e.text_key, t.text(), st, e.text_hold);
+    if (!img) return;
+    e.text_image = *img;
+  }
+  const Renderer::TextImage* img = &e.text_image;
   // The block is the measured box; a wrapped text's lines are aligned inside its width.
   double w = b.width(), x0 = b.x_min;
   if (st.wrap_width > 0) {
@@ -508,7 +590,9 @@ void StageRenderer::draw_text(const Text& t, const DAffine& world, float alpha) 
   Pt uv[4] = {{img->u0, img->v0}, {img->u1, img->v0}, {img->u1, img->v1}, {img->u0, img->v1}};
   const auto& fill = t.fill();
   Color tint = fill.type == PaintType::Solid ? to_color(fill.color, alpha) : Color{1, 1, 1, alpha};
-  draw_textured_quad(t, img->texture, q, uv, tint);
+  if (t.fill_effect().active() || t.mask().active())
+    return draw_textured_quad(t, img->texture, q, uv, tint);
+  keep_quad(e, t, img->texture, q, uv, tint);
 }
 
 void StageRenderer::draw_snapshot(const Snapshot& s, const DAffine& world, float alpha) {
@@ -519,7 +603,10 @@ void StageRenderer::draw_snapshot(const Snapshot& s, const DAffine& world, float
   int ph = std::clamp(static_cast<int>(std::ceil(b.height() * scale)), 1, 4096);
   Entry& e = entry(s);
   bool resized = !e.snapshot || e.snapshot->width != pw || e.snapshot->height != ph;
-  if (resized) e.snapshot = r_.make_target(pw, ph);
+  if (resized) {
+    e.snapshot = r_.make_target(pw, ph);
+    e.drop_quad();
+  }
   if (!e.snapshot) return;
   if (resized || e.snapshot_revision != s.content_revision() || e.snapshot_scale != scale) {
     // Children are drawn once into the snapshot's texture, in the snapshot's own space.
@@ -529,7 +616,7 @@ void StageRenderer::draw_snapshot(const Snapshot& s, const DAffine& world, float
     e.snapshot_revision = s.content_revision();
     e.snapshot_scale = scale;
   }
-  draw_image_like(s, e.snapshot->texture.get(), world, alpha, 0, 0, 1, 1);
+  draw_image_like(s, e, e.snapshot->texture.get(), world, alpha, 0, 0, 1, 1);
 }
 
 bool StageRenderer::push_mask(const DisplayObject& obj, const DAffine& world) {

@@ -40,8 +40,8 @@ class StageRenderer {
   // Renders one object alone over a transparent background, cropped to its content bounds.
   std::optional<Pixels> capture_object(const DisplayObject& obj);
 
-  // Objects with a cache entry now (their textures or snapshot targets).
-  size_t cached_objects() const { return cache_.size(); }
+  // Objects with a cache entry that holds something now (their textures or snapshot targets).
+  size_t cached_objects() const;
 
  private:
   struct Entry;
@@ -49,15 +49,23 @@ class StageRenderer {
   uint64_t serial_;  // this renderer's number in the objects' render slots
   std::unordered_map<const DisplayObject*, std::unique_ptr<Entry>> cache_;
   uint64_t frame_ = 0;
+  uint64_t next_space_ = 0;
   std::vector<Pt> shape_outline_;
   std::vector<Vertex> shape_verts_;
   std::vector<uint32_t> shape_idx_;
 
   Entry& entry(const DisplayObject& obj);
-  void draw(const DisplayObject& obj, const engine::Affine& parent, float parent_alpha);
+  // space names the parent's space (0: one not to be remembered): an object whose parent space,
+  // opacity and revision are those of the last frame draws the quad it drew then.
+  void draw(const DisplayObject& obj, const engine::Affine& parent, float parent_alpha,
+            uint64_t space);
   void draw_children(const Group& g, const engine::Affine& world, float alpha);
-  void draw_image_like(const DisplayObject& obj, const Texture* tex, const engine::Affine& world,
-                       float alpha, double u0, double v0, double u1, double v1);
+  // Makes, keeps and draws an object's plain quad (no fill effect, no mask of its own).
+  void keep_quad(Entry& e, const DisplayObject& obj, const Texture* tex, const Pt q[4],
+                 const Pt uv[4], Color tint);
+  void draw_image_like(const DisplayObject& obj, Entry& e, const Texture* tex,
+                       const engine::Affine& world, float alpha, double u0, double v0, double u1,
+                       double v1);
   // A quad of the object's texture: its blend mode and fill effect.
   void draw_textured_quad(const DisplayObject& obj, const Texture* tex, const Pt q[4],
                           const Pt uv[4], Color tint);
@@ -65,9 +73,10 @@ class StageRenderer {
   void draw_text(const Text& t, const engine::Affine& world, float alpha);
   void draw_snapshot(const Snapshot& s, const engine::Affine& world, float alpha);
   bool push_mask(const DisplayObject& obj, const engine::Affine& world);
-  // The entry's texture of file (a placeholder of w x h when it is missing), kept by the entry.
-  const Texture* image_texture(Entry& e, const std::string& file, double w, double h,
-                               bool packed = false);
+  // The entry's texture of file (a placeholder of w x h when it is missing), kept by the entry;
+  // chosen again only when the object (its revision) or the folders changed.
+  const Texture* image_texture(Entry& e, const DisplayObject& obj, const std::string& file,
+                               double w, double h, bool packed = false);
   void prune();
 };
 

@@ -176,7 +176,7 @@ const std::vector<Overlay>& overlays() {
       {"ads_panel", [] {}, [] { return layer_used("ads_panel"); }},
       {"simulated_ad",
        [] {
-         if (auto& ads = runtime::globals().lib_ads) ads->show_interstitial("minigame_exit", true);
+         if (auto& ads = runtime::globals().lib_ads) ads->show_interstitial("change_scene", true);
        },
        [] { return layer_used("simulated_ads") || layer_used("sim_native_ads"); }},
       {"house_ad", [] {}, [] { return find_named("xp_backdrop") != nullptr; }},
@@ -491,11 +491,16 @@ class Monkey {
       for (const auto& o : overlays()) {
         if (!o.where ? name != "menu" : name != o.where) continue;
         if (std::string(o.name) == "ads_panel") continue;
-        note(std::string("tour: open ") + o.name + ", then the back key");
-        o.open();
-        advance(1500);
-        app_->press("back");
-        advance(1000);
+        // An interstitial comes from the next network of the waterfall (the house ads', the
+        // simulated one's): asked again until this one shows.
+        for (int attempt = 0; attempt < 4 && !overlays_seen_.count(o.name); ++attempt) {
+          if (attempt > 0) advance(3000);  // the next network's load
+          note(std::string("tour: open ") + o.name + ", then the back key");
+          o.open();
+          advance(1500);
+          app_->press("back");
+          advance(1000);
+        }
       }
       if (name == "minigame_fish") {
         back();

@@ -47,8 +47,9 @@ using Clock = std::chrono::steady_clock;
 
 // Every protocol keeps the web requests' default time-out (the ad settings name the same).
 constexpr double kTimeoutS = 30;
-// What a request may take past its time-out before the row counts it as hung.
-constexpr double kSlackS = 8;
+// What a protocol may take past the time-out before the row counts it as hung: the feed's own
+// start delay (300 frames of the manual clock) and slow frames under the sanitizers.
+constexpr double kSlackS = 12;
 // The longest a single frame may take while requests run (a blocking request would take the
 // whole time-out).
 constexpr double kMaxFrameMs = 1000;
@@ -437,6 +438,8 @@ TEST_P(NetFaults, EveryProtocolEndsInTimeAndKeepsItsState) {
 
   EXPECT_LT(run.max_frame_ms, kMaxFrameMs) << "a frame waited for the network";
   EXPECT_GE(run.frames, static_cast<int>(run.wall_s * 5)) << "frames stopped coming";
+  std::printf("%d frames in %.2f s, the longest %.1f ms\n", run.frames, run.wall_s,
+              run.max_frame_ms);
   EXPECT_EQ(engine::net::running_count(), 0u);
   std::set<std::string> own_files;
   for (auto& p : env.probes) {

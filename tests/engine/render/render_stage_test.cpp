@@ -267,6 +267,52 @@ TEST_F(RenderStage, ShapesConcavePolygonLineAndText) {
   EXPECT_GT(magenta, 50);
 }
 
+// Unchanged objects draw the quads they drew the frame before: after each change, the picture of
+// a renderer that has drawn every earlier frame is the one a new renderer draws.
+TEST_F(RenderStage, QuadsKeptFromTheLastFrameFollowEveryChange) {
+  write_png(res_ / "two.png", 8, 8, [](int x, int) { return Rgba{x < 4 ? 255 : 0, 0, 255, 255}; });
+  engine::stage().set_window_size(480, 320);
+  auto g = d::new_group(root());
+  g->set_anchor_children(true);  // its children's box moves them: a child moved moves all
+  g->set_position(200, 150);
+  auto img = d::new_image(g.get(), "two.png", 24, 24);
+  auto side = d::new_rect(g.get(), 40, 0, 10, 10);
+  auto txt = d::new_text(g.get(), "Milk", 0, 30, {"OpenSans-Bold", 12});
+  auto late = d::new_image(root(), "late.png", 20, 20);  // a placeholder until the file comes
+  late->set_position(60, 60);
+  auto sheet = engine::ImageSheet::grid("two.png", 4, 8, 2, 8);
+  auto sp = d::new_sprite(g.get(), sheet, {});
+  sp->set_position(-30, 0);
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"group moved", [&] { g->set_position(230, 170); }},
+      {"group faded", [&] { g->set_alpha(0.5); }},
+      {"layer scaled", [&] { root()->set_scale(1.25, 1.25); }},
+      {"sibling moved the children's box", [&] { side->set_position(90, 10); }},
+      {"tinted", [&] { img->set_fill_color(1, 0.5, 0); }},
+      {"turned", [&] { img->set_rotation(30); }},
+      {"hidden", [&] { img->set_visible(false); }},
+      {"shown", [&] { img->set_visible(true); }},
+      {"text changed", [&] { txt->set_text("Cheese"); }},
+      {"next frame", [&] { sp->set_frame(2); }},
+      {"file arrived", [&] {
+         write_png(res_ / "late.png", 8, 8, [](int, int) { return Rgba{0, 255, 0, 255}; });
+         files::set_resource_dir(res_);
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    for (int i = 0; i < 2; ++i) stage_->capture_screen();
+    change();
+    stage_->capture_screen();
+    auto kept = stage_->capture_screen();
+    StageRenderer fresh(r());
+    auto want = fresh.capture_screen();
+    ASSERT_TRUE(kept && want);
+    EXPECT_TRUE(kept->rgba == want->rgba);
+  }
+}
+
 TEST_F(RenderStage, TextureGoesWhenItsLastObjectIsRemovedAndObjectsCapture) {
   write_png(res_ / "one.png", 8, 8, [](int, int) { return Rgba{0, 0, 255, 255}; });
   auto img = d::new_image(root(), "one.png");
