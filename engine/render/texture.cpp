@@ -294,7 +294,7 @@ class Prefetcher {
     std::optional<Pixels> pixels;
   };
   static constexpr size_t kMaxItems = 256;
-  static constexpr size_t kMaxBytes = 96u << 20;
+  static constexpr size_t kMaxBytes = 32u << 20;
   // Decoded files that nobody loads are let go after this.
   static constexpr auto kUnclaimed = std::chrono::seconds(10);
 

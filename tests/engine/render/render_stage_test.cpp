@@ -1,6 +1,9 @@
 // Small scenes of the display tree, drawn headless and read back pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/display/display.h"
 #include "engine/render/capture.h"
 #include "render_fixture.h"
@@ -55,6 +58,24 @@ TEST_F(RenderStage, SmallImagesOfManyFilesBatchIntoOneDrawCall) {
   EXPECT_TRUE(near(at(33.5, 20), {60, 195, 0, 255}));
   EXPECT_TRUE(near(at(66.5, 20), {180, 75, 0, 255}));
   EXPECT_EQ(r().stats().draw_calls, 1);
+}
+
+// An image's file decodes on a worker from when the image is made: what is drawn from those
+// pixels is what a decode at the first draw gives, and a file rewritten in between draws anew.
+TEST_F(RenderStage, ImagesDecodedAheadDrawTheirFilesAsTheyAreWhenDrawn) {
+  write_png(res_ / "half.png", 8, 8, [](int, int) { return Rgba{200, 100, 50, 128}; });
+  write_png(res_ / "swap.png", 8, 8, [](int, int) { return Rgba{255, 0, 0, 255}; });
+  auto half = d::new_image(root(), "half.png");
+  half->set_position(20, 20);
+  auto swap = d::new_image(root(), "swap.png");
+  swap->set_position(60, 20);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  write_png(res_ / "swap.png", 8, 8, [](int, int) { return Rgba{0, 255, 0, 255}; });
+  std::filesystem::last_write_time(res_ / "swap.png", std::filesystem::file_time_type::clock::now() +
+                                                          std::chrono::seconds(2));
+  draw_stage();
+  EXPECT_TRUE(near(at(20, 20), {100, 50, 25, 255}, 3)) << "premultiplied once, over black";
+  EXPECT_TRUE(near(at(60, 20), {0, 255, 0, 255}));
 }
 
 TEST_F(RenderStage, AlphaAndTintMultiplyDownTheTree) {
