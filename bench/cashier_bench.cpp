@@ -11,14 +11,12 @@
 
 #include "bench/minigame_bench.h"
 #include "engine/app/headless.h"
-#include "engine/app/window.h"
 #include "engine/input/input.h"
-#include "engine/render/stage_renderer.h"
 #include "minigames/minigame_cashier.h"
+#include "tests/support/headless_view.h"
 
 namespace {
 
-namespace r = engine::render;
 using minigames::cashier::CashierGame;
 
 void BM_CashierCreate(benchmark::State& st) { bench_game_create<CashierGame>(st, "minigame_cashier"); }
@@ -29,15 +27,8 @@ void BM_CashierBusiestFrame(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   engine::app::Headless app(480, 320);
   bench_globals();
-  engine::app::WindowDef def;
-  def.headless = true;
-  def.width = 480;
-  def.height = 320;
-  auto window = engine::app::Window::open(def);
-  if (!window) return state.SkipWithError("no GL ES context");
-  auto renderer = std::make_unique<r::Renderer>(window->gl_major());
-  auto stage = std::make_unique<r::StageRenderer>(*renderer);
-  r::install_display_providers();
+  testenv::HeadlessView view;
+  if (!view.ok()) return state.SkipWithError("no GL ES context");
 
   auto game = std::static_pointer_cast<CashierGame>(shell::new_minigame<CashierGame>(
       &engine::stage().scenes_layer(), "minigame_cashier", {{"character_id", 3}}));
@@ -57,19 +48,16 @@ void BM_CashierBusiestFrame(benchmark::State& state) {
     engine::input().touch(engine::TouchPhase::Moved, 0, 240 + 120 * std::sin(frame * 0.1),
                           180 + 40 * std::sin(frame * 0.07));
     app.advance(1000.0 / 60);
-    renderer->begin_frame(r::StageRenderer::viewport_of(engine::screen()));
-    stage->draw_stage();
-    renderer->end_frame();
+    view.draw();
     ++frame;
   };
   for (int i = 0; i < 120; ++i) step();
   for (auto _ : state) step();
-  state.counters["draw_calls"] = renderer->stats().draw_calls;
+  state.counters["draw_calls"] = view.renderer->stats().draw_calls;
   engine::input().touch(engine::TouchPhase::Ended, 0, at.x, at.y);
   game->destroy();
   game.reset();
-  stage.reset();
-  renderer.reset();
+  view.drop_renderers();
   runtime::reset_globals();
 }
 BENCHMARK(BM_CashierBusiestFrame)->Unit(benchmark::kMicrosecond);

@@ -14,20 +14,16 @@
 #include <unistd.h>
 
 #include "engine/app/headless.h"
-#include "engine/app/window.h"
 #include "engine/core/engine.h"
 #include "engine/files/files.h"
-#include "engine/render/capture.h"
-#include "engine/render/renderer.h"
-#include "engine/render/stage_renderer.h"
 #include "lib_ads/xp_creative_view.h"
 #include "runtime/globals.h"
 #include "runtime/settings.h"
+#include "tests/support/headless_view.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace r = engine::render;
 using nlohmann::json;
 
 const fs::path kFixtures = fs::path(__FILE__).parent_path().parent_path() / "tests/fixtures/house_ads";
@@ -116,15 +112,8 @@ void BM_XpFrameBlurAndPulses(benchmark::State& state) {
   globals();
   Docs docs;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  engine::app::WindowDef def;
-  def.headless = true;
-  def.width = 570;
-  def.height = 320;
-  auto window = engine::app::Window::open(def);
-  if (!window) return state.SkipWithError("no GL ES context");
-  auto renderer = std::make_unique<r::Renderer>(window->gl_major());
-  auto stage = std::make_unique<r::StageRenderer>(*renderer);
-  r::install_display_providers();
+  testenv::HeadlessView view(570, 320);
+  if (!view.ok()) return state.SkipWithError("no GL ES context");
   engine::stage().set_window_size(570, 320);
   json items = {
       {"bg", {{"z", 1}, {"layer", "back"}, {"asset", "bg"}, {"w", 570}, {"h", 360}}},
@@ -140,17 +129,14 @@ void BM_XpFrameBlurAndPulses(benchmark::State& state) {
   auto v = std::static_pointer_cast<lib_ads::XpCreativeView>(lib_ads::new_xp_creative_view(p));
   auto frame = [&] {
     engine::engine().advance(1000.0 / 60);
-    renderer->begin_frame(r::StageRenderer::viewport_of(engine::screen()));
-    stage->draw_stage();
-    renderer->end_frame();
+    view.draw();
   };
   frame();
   for (auto _ : state) frame();
-  state.counters["draw_calls"] = renderer->stats().draw_calls;
+  state.counters["draw_calls"] = view.renderer->stats().draw_calls;
   state.counters["pulses"] = static_cast<double>(v->transitions.size());
   v->destroy();
-  stage.reset();
-  renderer.reset();
+  view.drop_renderers();
   runtime::reset_globals();
 }
 // Arg 1: the background blurred; arg 0: the same frame without the blur, for comparison.

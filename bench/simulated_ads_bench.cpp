@@ -8,40 +8,26 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/app/window.h"
 #include "engine/core/engine.h"
-#include "engine/render/capture.h"
-#include "engine/render/renderer.h"
-#include "engine/render/stage_renderer.h"
 #include "lib_ads/simulated_ads.h"
 #include "runtime/globals.h"
 #include "runtime/settings.h"
+#include "tests/support/headless_view.h"
 
 namespace {
-
-namespace r = engine::render;
 
 void BM_SimulatedRewardedFrame(benchmark::State& state) {
   engine::Engine::reset(true);
   runtime::reset_globals();
   runtime::globals().mivoka_settings = runtime::settings::build(runtime::settings::Environment{});
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  engine::app::WindowDef def;
-  def.headless = true;
-  def.width = 480;
-  def.height = 320;
-  auto window = engine::app::Window::open(def);
-  if (!window) return state.SkipWithError("no GL ES context");
-  auto renderer = std::make_unique<r::Renderer>(window->gl_major());
-  auto stage = std::make_unique<r::StageRenderer>(*renderer);
-  r::install_display_providers();
+  testenv::HeadlessView view;
+  if (!view.ok()) return state.SkipWithError("no GL ES context");
   engine::stage().set_window_size(480, 320);
   constexpr double kFrame = 1000.0 / 60;
   auto frame = [&] {
     engine::engine().advance(kFrame);
-    renderer->begin_frame(r::StageRenderer::viewport_of(engine::screen()));
-    stage->draw_stage();
-    renderer->end_frame();
+    view.draw();
   };
   std::shared_ptr<lib_ads::SimulatedCreative> creative;
   double opened = 0;
@@ -66,10 +52,9 @@ void BM_SimulatedRewardedFrame(benchmark::State& state) {
     ++frames;
   }
   state.counters["shapes"] = frames ? shapes / frames : 0;
-  state.counters["draw_calls"] = renderer->stats().draw_calls;
+  state.counters["draw_calls"] = view.renderer->stats().draw_calls;
   creative->finish(true);
-  stage.reset();
-  renderer.reset();
+  view.drop_renderers();
   runtime::reset_globals();
 }
 BENCHMARK(BM_SimulatedRewardedFrame)->Unit(benchmark::kMillisecond);

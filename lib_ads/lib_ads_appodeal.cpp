@@ -180,8 +180,7 @@ NetworkDef appodeal_def() {
     };
   };
   d.panel = {
-      {"Init",
-       [](NetworkAdapter& a, const json& params) { a.init(param_set(params, "init_params")); }},
+      {"Init", panel_init("init_params")},
       {"", nullptr},
       {"Load banner", run("load_banner")},
       {"Show banner", run("show_banner")},

@@ -148,9 +148,6 @@ NetworkDef chartboost_def() {
   d.ops["load_rewarded_video"] = {};
   d.ops["show_rewarded_video"] = {};
 
-  auto op = [](const char* name, const char* set) {
-    return [name, set](NetworkAdapter& a, const json& params) { a.run(name, param_set(params, set)); };
-  };
   PanelRow logging;
   logging.label = "SDK logging";
   logging.shown = [](const NetworkAdapter& a, const json&) { return bool(a.plugin()); };
@@ -160,13 +157,12 @@ NetworkDef chartboost_def() {
     a.plugin().call("SetSDKLogging", json::array({*c.sdk_logging}));
   };
   d.panel = {
-      {"Init",
-       [](NetworkAdapter& a, const json& params) { a.init(param_set(params, "interstitial_params")); }},
-      {"Load interstitial", op("load_interstitial", "interstitial_params")},
-      {"Show interstitial", op("show_interstitial", "interstitial_params")},
+      {"Init", panel_init("interstitial_params")},
+      {"Load interstitial", panel_op("load_interstitial", "interstitial_params")},
+      {"Show interstitial", panel_op("show_interstitial", "interstitial_params")},
       {"", nullptr},
-      {"Load Rewarded", op("load_rewarded_video", "rewarded_video_params")},
-      {"Show Rewarded", op("show_rewarded_video", "rewarded_video_params")},
+      {"Load Rewarded", panel_op("load_rewarded_video", "rewarded_video_params")},
+      {"Show Rewarded", panel_op("show_rewarded_video", "rewarded_video_params")},
       {"Rewarded Ready",
        [](NetworkAdapter& a, const json& params) {
          a.is_rewarded_video_ready(param_set(params, "rewarded_video_params"));

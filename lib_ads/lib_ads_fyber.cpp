@@ -115,8 +115,7 @@ NetworkDef fyber_def() {
     return [name](NetworkAdapter& a, const json&) { a.run(name, json::object()); };
   };
   d.panel = {
-      {"Init",
-       [](NetworkAdapter& a, const json& params) { a.init(param_set(params, "init_params")); }},
+      {"Init", panel_init("init_params")},
       {"", nullptr},
       {"Show banner", run("load_banner")},
       {"Hide banner", run("hide_banner")},

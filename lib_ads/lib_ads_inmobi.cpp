@@ -43,9 +43,6 @@ NetworkDef inmobi_def() {
   d.ready_ids = Ids::pid;
   d.ready_args = placement;
 
-  auto op = [](const char* name, const char* set) {
-    return [name, set](NetworkAdapter& a, const json& params) { a.run(name, param_set(params, set)); };
-  };
   auto interstitial_ready = [](const char* set) {
     return [set](NetworkAdapter& a, const json& params) {
       const json r = a.plugin() ? a.plugin().call("is_interstitial_loaded",
@@ -69,25 +66,23 @@ NetworkDef inmobi_def() {
     return r;
   };
   d.panel = {
-      {"Init", [](NetworkAdapter& a, const json& params) {
-         a.init(param_set(params, "interstitial_params"));
-       }},
-      {"Load interstitial", op("load_interstitial", "interstitial_params")},
-      {"Show interstitial", op("show_interstitial", "interstitial_params")},
+      {"Init", panel_init("interstitial_params")},
+      {"Load interstitial", panel_op("load_interstitial", "interstitial_params")},
+      {"Show interstitial", panel_op("show_interstitial", "interstitial_params")},
       {"Interstitial ready", interstitial_ready("interstitial_params")},
-      second({"Load interstitial 2", op("load_interstitial", "interstitial_params_2")},
+      second({"Load interstitial 2", panel_op("load_interstitial", "interstitial_params_2")},
              "interstitial_params_2"),
-      second({"Show interstitial 2", op("show_interstitial", "interstitial_params_2")},
+      second({"Show interstitial 2", panel_op("show_interstitial", "interstitial_params_2")},
              "interstitial_params_2"),
       second({"Interstitial ready 2", interstitial_ready("interstitial_params_2")},
              "interstitial_params_2"),
       {"", nullptr},
-      {"Load Rewarded", op("load_rewarded_video", "rewarded_video_params")},
-      {"Show Rewarded", op("show_rewarded_video", "rewarded_video_params")},
+      {"Load Rewarded", panel_op("load_rewarded_video", "rewarded_video_params")},
+      {"Show Rewarded", panel_op("show_rewarded_video", "rewarded_video_params")},
       {"Rewarded Ready", video_ready("rewarded_video_params")},
-      second({"Load Rewarded 2", op("load_rewarded_video", "rewarded_video_params_2")},
+      second({"Load Rewarded 2", panel_op("load_rewarded_video", "rewarded_video_params_2")},
              "rewarded_video_params_2"),
-      second({"Show Rewarded 2", op("show_rewarded_video", "rewarded_video_params_2")},
+      second({"Show Rewarded 2", panel_op("show_rewarded_video", "rewarded_video_params_2")},
              "rewarded_video_params_2"),
       second({"Rewarded Ready 2", video_ready("rewarded_video_params_2")},
              "rewarded_video_params_2"),

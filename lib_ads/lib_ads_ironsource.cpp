@@ -161,26 +161,21 @@ std::function<void(NetworkAdapter&, const json&)> banner_row(json size) {
 }  // namespace
 
 std::vector<PanelRow> IronSourceAdapter::ironsource_panel(const json& params) const {
-  auto op = [](const char* name, const char* set) {
-    return [name, set](NetworkAdapter& a, const json& params) { a.run(name, param_set(params, set)); };
-  };
   auto with_set = [](const char* name, json set) {
     return [name, set](NetworkAdapter& a, const json&) { a.run(name, set); };
   };
   std::vector<PanelRow> rows = {
-      {"Init", [](NetworkAdapter& a, const json& params) {
-         a.init(param_set(params, "interstitial_params"));
-       }},
-      {"Load interstitial", op("load_interstitial", "interstitial_params")},
-      {"Show interstitial", op("show_interstitial", "interstitial_params")},
+      {"Init", panel_init("interstitial_params")},
+      {"Load interstitial", panel_op("load_interstitial", "interstitial_params")},
+      {"Show interstitial", panel_op("show_interstitial", "interstitial_params")},
       {"Interstitial Ready",
        [](NetworkAdapter& a, const json& params) {
          ready_info(a, "interstitial ready: ", "interstitial_ready",
                     plugin_ready(a, "is_interstitial_loaded", param_set(params, "interstitial_params")));
        }},
       {"", nullptr},
-      {"Load Rewarded", op("load_rewarded_video", "rewarded_video_params")},
-      {"Show Rewarded", op("show_rewarded_video", "rewarded_video_params")},
+      {"Load Rewarded", panel_op("load_rewarded_video", "rewarded_video_params")},
+      {"Show Rewarded", panel_op("show_rewarded_video", "rewarded_video_params")},
       {"Rewarded Ready",
        [](NetworkAdapter& a, const json& params) {
          ready_info(a, "video ready: ", "rewarded_ready",

@@ -36,24 +36,19 @@ NetworkDef mytarget_def() {
   d.ops["load_rewarded_video"] = {Ids::sid, "rewarded_load", "load_video", slot};
   d.ops["show_rewarded_video"] = {Ids::none, "rewarded_show", "show_video", nullptr};
 
-  auto op = [](const char* name, const char* set) {
-    return [name, set](NetworkAdapter& a, const json& params) {
-      a.run(name, params.is_object() ? params.value(set, json::object()) : json::object());
-    };
-  };
   d.panel = {
       {"Init", [](NetworkAdapter& a, const json&) { a.init(json::object()); }},
-      {"Show banner", op("load_banner", "banner_params")},
-      {"Hide banner", op("hide_banner", "banner_params")},
+      {"Show banner", panel_op("load_banner", "banner_params")},
+      {"Hide banner", panel_op("hide_banner", "banner_params")},
       {"", nullptr},
-      {"Load interstitial", op("load_interstitial", "interstitial_params")},
-      {"Show interstitial", op("show_interstitial", "interstitial_params")},
+      {"Load interstitial", panel_op("load_interstitial", "interstitial_params")},
+      {"Show interstitial", panel_op("show_interstitial", "interstitial_params")},
       {"", nullptr},
-      {"Load Rewarded", op("load_rewarded_video", "rewarded_video_params")},
-      {"Show Rewarded", op("show_rewarded_video", "rewarded_video_params")},
+      {"Load Rewarded", panel_op("load_rewarded_video", "rewarded_video_params")},
+      {"Show Rewarded", panel_op("show_rewarded_video", "rewarded_video_params")},
       {"Rewarded Ready",
        [](NetworkAdapter& a, const json& params) {
-         bool ready = a.is_rewarded_video_ready(params.value("rewarded_video_params", json()));
+         bool ready = a.is_rewarded_video_ready(param_set(params, "rewarded_video_params"));
          a.debug(std::string("video ready: ") + (ready ? "true" : "false"));
        }},
   };

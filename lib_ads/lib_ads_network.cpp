@@ -460,4 +460,60 @@ json param_set(const json& params, const char* set) {
   return it != params.end() && it->is_object() ? *it : json::object();
 }
 
+PanelRun panel_op(const char* op, const char* set) {
+  return [op, set](NetworkAdapter& a, const json& params) { a.run(op, param_set(params, set)); };
+}
+
+PanelRun panel_init(const char* set) {
+  return [set](NetworkAdapter& a, const json& params) { a.init(param_set(params, set)); };
+}
+
+NetworkOp placement_op(std::string log, std::string plugin_fn, std::string ready_fn) {
+  auto placement = [](const json& hook) { return arg_of(hook, "sid"); };
+  NetworkOp op{Ids::sid, std::move(log), std::move(plugin_fn), placement};
+  op.log_first = true;
+  if (!ready_fn.empty()) {
+    op.ready_fn = std::move(ready_fn);
+    op.ready_args = placement;
+  }
+  return op;
+}
+
+json pid_sid_args(const json& hook) { return args_of(hook, {"pid", "sid"}); }
+
+json pid_sid_banner_args(const json& hook) {
+  json args = pid_sid_args(hook);
+  args.push_back(y_align(hook));
+  json size = args_of(hook, {"size"})[0];
+  args.push_back(size.is_null() || size == json(false) ? json("small") : size);
+  return args;
+}
+
+NetworkDef pid_sid_network(std::string provider, std::string tag, std::string event_name,
+                           std::string android_module) {
+  NetworkDef d;
+  d.provider = std::move(provider);
+  d.tag = std::move(tag);
+  d.event_name = std::move(event_name);
+  d.android_module = std::move(android_module);  // no iOS plugin
+  d.empty_id_is_set = true;
+  d.init_ids = Ids::pid;
+  d.init_mark_needs_ids = true;
+  d.init_args = [](const json& p) { return arg_of(p, "pid"); };
+  d.ops["load_interstitial"] = {Ids::pid_sid, "interstitial_load", "load_interstitial", pid_sid_args};
+  d.ops["show_interstitial"] = {Ids::none, "interstitial_show", "show_interstitial", nullptr};
+  d.ops["load_banner"] = {Ids::pid_sid, "banner_load", "load_banner", pid_sid_banner_args};
+  d.ops["show_banner"] = {Ids::none, "", "show_banner", nullptr};
+  d.ops["hide_banner"] = {Ids::none, "", "hide_banner", nullptr};
+  d.panel_dump = {"banner_params", "interstitial_params"};
+  d.panel = {
+      {"Init", panel_init("interstitial_params")},
+      {"Show banner", panel_op("load_banner", "banner_params")},
+      {"Hide banner", panel_op("hide_banner", "banner_params")},
+      {"Load interstitial", panel_op("load_interstitial", "interstitial_params")},
+      {"Show interstitial", panel_op("show_interstitial", "interstitial_params")},
+  };
+  return d;
+}
+
 }  // namespace lib_ads

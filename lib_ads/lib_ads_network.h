@@ -213,6 +213,17 @@ std::string y_align(const json& hook);
 // The parameter set `set` of a panel's parameters (an empty record when missing).
 json param_set(const json& params, const char* set);
 
+// Developer panel buttons: one that runs the contract operation `op` on the panel's parameter
+// set `set`, and one that starts the adapter with that set.
+using PanelRun = std::function<void(NetworkAdapter& a, const json& params)>;
+PanelRun panel_op(const char* op, const char* set);
+PanelRun panel_init(const char* set);
+
+// An operation that logs first, then needs the plugin and the hook's placement (`sid`), which it
+// names as its one argument; a show with `ready_fn` first asks the plugin that question about
+// the placement.
+NetworkOp placement_op(std::string log, std::string plugin_fn, std::string ready_fn = {});
+
 // The plugin module chosen by the plugin rule for this configuration; empty for none.
 std::string plugin_module_for(const NetworkDef& def);
 
@@ -256,8 +267,14 @@ NetworkDef mobvista_def();
 NetworkAdapterPtr mobvista_adapter(NetworkDef def);
 NetworkDef onemobile_def();
 NetworkDef smaato_def();
-// The banner load of the networks that name both ids: pid, sid, the alignment ("top" unless
-// "bottom") and the size word ("small" when the hook has none).
+// The networks that name both ids of the hook (`pid`, `sid`) on every load (Android only):
+// started with the `pid` of the start parameters, and only once one is there; shows name no id;
+// interstitials and banners, with the panel's Init, banner and interstitial buttons.
+NetworkDef pid_sid_network(std::string provider, std::string tag, std::string event_name,
+                           std::string android_module);
+// Their load arguments: pid and sid; for a banner also the alignment ("top" unless "bottom") and
+// the size word ("small" when the hook has none).
+json pid_sid_args(const json& hook);
 json pid_sid_banner_args(const json& hook);
 NetworkDef startapp_def();
 

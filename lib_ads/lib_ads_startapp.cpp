@@ -28,8 +28,7 @@ NetworkDef startapp_def() {
   };
   // The panel's start parameters are built in: the test file's StartApp app id.
   d.panel = {
-      {"Init",
-       [](NetworkAdapter& a, const json& params) { a.init(param_set(params, "init_params")); }},
+      {"Init", panel_init("init_params")},
       {"Show banner", run("load_banner")},
       {"Hide banner", run("hide_banner")},
       {"Load interstitial", run("load_interstitial")},

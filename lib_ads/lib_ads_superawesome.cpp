@@ -54,15 +54,10 @@ NetworkDef superawesome_def() {
   d.ready_names_itself = false;
   d.system_event = false;
 
-  auto op = [](const char* name, const char* set) {
-    return [name, set](NetworkAdapter& a, const json& params) {
-      a.run(name, params.is_object() ? params.value(set, json::object()) : json::object());
-    };
-  };
   auto loaded_line = [](const char* fn, const char* set) {
     return [fn, set](NetworkAdapter& a, const json& params) {
       if (!a.plugin()) return;
-      const json hook = params.is_object() ? params.value(set, json::object()) : json::object();
+      const json hook = param_set(params, set);
       const json r = a.plugin().call(fn, placement(hook));
       a.debug(std::string(fn) + ": " + (r.is_boolean() && r.get<bool>() ? "true" : "false"));
     };
@@ -77,24 +72,20 @@ NetworkDef superawesome_def() {
   };
   d.panel_first_row = 0;
   d.panel = {
-      {"Init",
-       [](NetworkAdapter& a, const json& params) {
-         a.init(params.is_object() ? params.value("interstitial_params", json::object())
-                                   : json::object());
-       }},
-      {"Load interstitial", op("load_interstitial", "interstitial_params")},
-      {"Show interstitial", op("show_interstitial", "interstitial_params")},
+      {"Init", panel_init("interstitial_params")},
+      {"Load interstitial", panel_op("load_interstitial", "interstitial_params")},
+      {"Show interstitial", panel_op("show_interstitial", "interstitial_params")},
       {"Interstitial ready", loaded_line("is_interstitial_loaded", "interstitial_params")},
       {"", nullptr},
-      {"Load video", op("load_video", "video_params")},
-      {"Show video", op("show_video", "video_params")},
+      {"Load video", panel_op("load_video", "video_params")},
+      {"Show video", panel_op("show_video", "video_params")},
       {"Video ready", loaded_line("is_skippable_video_loaded", "video_params")},
       {"", nullptr},
-      {"Load rewarded", op("load_rewarded_video", "rewarded_video_params")},
-      {"Show rewarded", op("show_rewarded_video", "rewarded_video_params")},
+      {"Load rewarded", panel_op("load_rewarded_video", "rewarded_video_params")},
+      {"Show rewarded", panel_op("show_rewarded_video", "rewarded_video_params")},
       {"Rewarded ready",
        [](NetworkAdapter& a, const json& params) {
-         a.is_rewarded_video_ready(params.value("rewarded_video_params", json::object()));
+         a.is_rewarded_video_ready(param_set(params, "rewarded_video_params"));
        }},
       {"", nullptr},
       plugin_row("Parental gate on", "set_parental_gate_mode", json::array({true})),

@@ -51,23 +51,15 @@ NetworkDef unityads_def() {
   for (const char* s : {"loaded", "noads", "clicked"}) remove_row(rows, "banner", s);
 
   // Every operation logs first, then needs the plugin and the placement.
-  d.ops["load_video"] = {Ids::sid, "interstitial_load", "load_skippable_video", placement,
-                         false, "", nullptr, true};
-  d.ops["show_video"] = {Ids::sid, "interstitial_show", "show_skippable_video", placement,
-                         false, "is_skippable_video_loaded", placement, true};
-  d.ops["load_rewarded_video"] = {Ids::sid, "rewarded_load", "load_video", placement,
-                                  false, "", nullptr, true};
-  d.ops["show_rewarded_video"] = {Ids::sid, "rewarded_show", "show_video", placement,
-                                  false, "", nullptr, true};
+  d.ops["load_video"] = placement_op("interstitial_load", "load_skippable_video");
+  d.ops["show_video"] =
+      placement_op("interstitial_show", "show_skippable_video", "is_skippable_video_loaded");
+  d.ops["load_rewarded_video"] = placement_op("rewarded_load", "load_video");
+  d.ops["show_rewarded_video"] = placement_op("rewarded_show", "show_video");
   d.ready_ids = Ids::sid;
   d.ready_args = placement;
   d.system_event = false;
 
-  auto op = [](const char* name, const char* set) {
-    return [name, set](NetworkAdapter& a, const json& params) {
-      a.run(name, params.is_object() ? params.value(set, json::object()) : json::object());
-    };
-  };
   PanelRow api;
   api.label = "Enable API debug";
   api.on_label = "Disable API debug";
@@ -78,27 +70,22 @@ NetworkDef unityads_def() {
     a.plugin().call("SetDebugMode", json::array({runtime::setting_true("debug"), on}));
   };
   d.panel = {
-      {"Init",
-       [](NetworkAdapter& a, const json& params) {
-         a.init(params.is_object() ? params.value("video_params", json::object())
-                                   : json::object());
-       }},
-      {"Load video", op("load_video", "video_params")},
-      {"Show video", op("show_video", "video_params")},
+      {"Init", panel_init("video_params")},
+      {"Load video", panel_op("load_video", "video_params")},
+      {"Show video", panel_op("show_video", "video_params")},
       {"is Video Ready",
        [](NetworkAdapter& a, const json& params) {
-         const json hook = params.is_object() ? params.value("video_params", json::object())
-                                              : json::object();
+         const json hook = param_set(params, "video_params");
          const json r = a.plugin() ? a.plugin().call("is_skippable_video_loaded", placement(hook))
                                    : json(false);
          a.debug(std::string("video ready: ") + (r.is_boolean() && r.get<bool>() ? "true" : "false"));
        }},
       {"", nullptr},
-      {"Load Rewarded", op("load_rewarded_video", "rewarded_video_params")},
-      {"Show Rewarded", op("show_rewarded_video", "rewarded_video_params")},
+      {"Load Rewarded", panel_op("load_rewarded_video", "rewarded_video_params")},
+      {"Show Rewarded", panel_op("show_rewarded_video", "rewarded_video_params")},
       {"is Rewarded Ready",
        [](NetworkAdapter& a, const json& params) {
-         a.is_rewarded_video_ready(params.value("rewarded_video_params", json::object()));
+         a.is_rewarded_video_ready(param_set(params, "rewarded_video_params"));
        }},
       {"", nullptr},
       api,

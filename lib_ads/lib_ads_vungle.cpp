@@ -127,20 +127,13 @@ NetworkDef vungle_def() {
   for (const char* s : {"loaded", "noads", "clicked"}) remove_row(d.rows, "banner", s);
 
   // Each load and show logs first, then needs the plugin and the placement.
-  d.ops["load_interstitial"] = {Ids::sid, "interstitial_load", "load_interstitial", placement,
-                                false, "", nullptr, true};
-  d.ops["show_interstitial"] = {Ids::sid, "interstitial_show", "show_interstitial", placement,
-                                false, "", nullptr, true};
-  d.ops["load_rewarded_video"] = {Ids::sid, "rewarded_load", "load_video", placement,
-                                  false, "", nullptr, true};
-  d.ops["show_rewarded_video"] = {Ids::sid, "rewarded_show", "show_video", placement,
-                                  false, "", nullptr, true};
+  d.ops["load_interstitial"] = placement_op("interstitial_load", "load_interstitial");
+  d.ops["show_interstitial"] = placement_op("interstitial_show", "show_interstitial");
+  d.ops["load_rewarded_video"] = placement_op("rewarded_load", "load_video");
+  d.ops["show_rewarded_video"] = placement_op("rewarded_show", "show_video");
   d.ready_ids = Ids::sid;
   d.ready_args = placement;
 
-  auto op = [](const char* name, const char* set) {
-    return [name, set](NetworkAdapter& a, const json& params) { a.run(name, param_set(params, set)); };
-  };
   auto init_with = [](bool restrict) {
     return [restrict](NetworkAdapter& a, const json& params) {
       json p = param_set(params, "init_params");
@@ -182,8 +175,8 @@ NetworkDef vungle_def() {
       {"Init", init_with(false)},
       {"Init - restrict ID", init_with(true)},
       {"", nullptr},
-      {"Load interstitial", op("load_interstitial", "interstitial_params")},
-      {"Show interstitial", op("show_interstitial", "interstitial_params")},
+      {"Load interstitial", panel_op("load_interstitial", "interstitial_params")},
+      {"Show interstitial", panel_op("show_interstitial", "interstitial_params")},
       {"Interstitial ready",
        [](NetworkAdapter& a, const json& params) {
          if (!a.plugin()) return;
@@ -192,8 +185,8 @@ NetworkDef vungle_def() {
          a.debug(std::string("interstitial ready: ") + word(r.is_boolean() && r.get<bool>()));
        }},
       {"", nullptr},
-      {"Load Rewarded", op("load_rewarded_video", "rewarded_video_params")},
-      {"Show Rewarded", op("show_rewarded_video", "rewarded_video_params")},
+      {"Load Rewarded", panel_op("load_rewarded_video", "rewarded_video_params")},
+      {"Show Rewarded", panel_op("show_rewarded_video", "rewarded_video_params")},
       {"Rewarded Ready",
        [](NetworkAdapter& a, const json& params) {
          const bool r = a.is_rewarded_video_ready(param_set(params, "rewarded_video_params"));

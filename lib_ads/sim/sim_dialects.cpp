@@ -8,6 +8,28 @@ namespace lib_ads::sim {
 
 namespace {
 
+using Functions = std::map<std::string, SimFunction>;
+
+// The load, readiness and show calls of one kind of full-screen ad under the names most plugins
+// give them: "load_<name>", "is_<name>_loaded" (when the plugin has it) and "show_<name>". The
+// load names the placement at argument `load_at`, the readiness question and the show at `at`
+// (-1: none).
+void add_fullscreen(Functions& f, const std::string& name, const std::string& type, int load_at,
+                    int at, bool ready = true) {
+  f["load_" + name] = {Call::load, type, load_at};
+  if (ready) f["is_" + name + "_loaded"] = {Call::ready, type, at};
+  f["show_" + name] = {Call::show, type, at};
+}
+
+// The banner calls: `load` as "load_banner", "show_banner", "hide_banner", and "destroy_banner"
+// when the plugin has it.
+void add_banner(Functions& f, SimFunction load, bool destroy = false) {
+  f["load_banner"] = std::move(load);
+  f["show_banner"] = {Call::show_banner, "banner"};
+  f["hide_banner"] = {Call::hide_banner, "banner"};
+  if (destroy) f["destroy_banner"] = {Call::destroy_banner, "banner"};
+}
+
 // A myTarget slot: a whole number of up to ten digits, as text or number.
 bool mytarget_slot(const std::string&, const json& id) {
   if (id.is_number_unsigned() || (id.is_number_integer() && id.get<long long>() >= 0)) return true;
@@ -24,32 +46,25 @@ Dialect mytarget() {
   d.module = "plugin.mivoka.lib_ads.mytarget";
   d.provider = "mytarget";
   d.event_name = "MyTargetEvent";
-  d.functions = {
-      {"init", {Call::init, "", -1, -1}},
-      {"load_interstitial", {Call::load, "interstitial", 0, -1}},
-      {"show_interstitial", {Call::show, "interstitial", -1, -1}},
-      {"load_banner", {Call::load, "banner", 0, 1}},
-      {"show_banner", {Call::show_banner, "banner", -1, -1}},
-      {"hide_banner", {Call::hide_banner, "banner", -1, -1}},
-      {"load_video", {Call::load, "rewarded", 0, -1}},
-      {"show_video", {Call::show, "rewarded", -1, -1}},
-  };
+  d.functions = {{"init", {Call::init, ""}}};
+  add_fullscreen(d.functions, "interstitial", "interstitial", 0, -1, false);
+  add_banner(d.functions, {Call::load, "banner", 0, 1});
+  add_fullscreen(d.functions, "video", "rewarded", 0, -1, false);
   d.id_ok = mytarget_slot;
   return d;
 }
 
 // OneMobile and Smaato (Android only): every load names the slot by both ids (pid, sid); shows
 // take none. OneMobile serves interstitials and banners only.
-std::map<std::string, SimFunction> pid_sid_functions() {
-  return {
+Functions pid_sid_functions() {
+  Functions f = {
       {"init", {Call::init}},
       {"load_interstitial", {.call = Call::load, .type = "interstitial", .placement = 0, .second = 1}},
       {"show_interstitial", {Call::show, "interstitial"}},
-      {"load_banner",
-       {.call = Call::load, .type = "banner", .placement = 0, .align = 2, .size = 3, .second = 1}},
-      {"show_banner", {Call::show_banner, "banner"}},
-      {"hide_banner", {Call::hide_banner, "banner"}},
   };
+  add_banner(f, {.call = Call::load, .type = "banner", .placement = 0, .align = 2, .size = 3,
+                 .second = 1});
+  return f;
 }
 
 Dialect onemobile() {
@@ -82,18 +97,10 @@ Dialect startapp() {
   d.module = "plugin.mivoka.lib_ads.startapp";
   d.provider = "startapp";
   d.event_name = "StartAppEvent";
-  d.functions = {
-      {"init", {Call::init}},
-      {"load_interstitial", {Call::load, "interstitial"}},
-      {"is_interstitial_loaded", {Call::ready, "interstitial"}},
-      {"show_interstitial", {Call::show, "interstitial"}},
-      {"load_banner", {.call = Call::load, .type = "banner", .align = 0}},
-      {"show_banner", {Call::show_banner, "banner"}},
-      {"hide_banner", {Call::hide_banner, "banner"}},
-      {"load_video", {Call::load, "rewarded"}},
-      {"is_video_loaded", {Call::ready, "rewarded"}},
-      {"show_video", {Call::show, "rewarded"}},
-  };
+  d.functions = {{"init", {Call::init, ""}}};
+  add_fullscreen(d.functions, "interstitial", "interstitial", -1, -1);
+  add_banner(d.functions, {.call = Call::load, .type = "banner", .align = 0});
+  add_fullscreen(d.functions, "video", "rewarded", -1, -1);
   d.init_ok = [](const json& args) {
     const json id = engine::plugins::arg(args, 0);
     if (!id.is_string() || id.get_ref<const std::string&>().size() != 9) return false;
@@ -137,16 +144,6 @@ Dialect admob(const std::string& module) {
   d.event_name = "AdmobEvent";
   d.functions = {
       {"init", {Call::init}},
-      {"load_interstitial", {Call::load, "interstitial", 0}},
-      {"is_interstitial_loaded", {Call::ready, "interstitial"}},
-      {"show_interstitial", {Call::show, "interstitial"}},
-      {"load_banner", {Call::load, "banner", 0, 4, 6, 7, 8}},
-      {"show_banner", {Call::show_banner, "banner"}},
-      {"hide_banner", {Call::hide_banner, "banner"}},
-      {"destroy_banner", {Call::destroy_banner, "banner"}},
-      {"load_video", {Call::load, "rewarded", 0}},
-      {"is_video_loaded", {Call::ready, "rewarded"}},
-      {"show_video", {Call::show, "rewarded"}},
       {"set_test_devices", {Call::keep, "test_devices"}},
       {"list_test_devices", {Call::kept, "test_devices", 0}},
       {"set_test_mode", {Call::keep, "test_mode"}},
@@ -156,6 +153,9 @@ Dialect admob(const std::string& module) {
       {"get_banner_info", {Call::banner_info, "banner"}},
       {"open_ad_inspector", {Call::inspector}},
   };
+  add_fullscreen(d.functions, "interstitial", "interstitial", 0, -1);
+  add_banner(d.functions, {Call::load, "banner", 0, 4, 6, 7, 8}, true);
+  add_fullscreen(d.functions, "video", "rewarded", 0, -1);
   d.banner_sizes = admob_sizes();
   d.sticker_key = "sticker";
   d.id_ok = [](const std::string&, const json& id) { return admob_id(id, '/'); };
@@ -206,15 +206,11 @@ Dialect huawei() {
   d.opened = "displayed";
   d.abort = "show_video_cancelled";
   d.functions = {
-      {"init", {Call::init}},
-      {"load_interstitial", {Call::load, "interstitial", 0}},
-      {"is_interstitial_loaded", {Call::ready, "interstitial"}},
-      {"show_interstitial", {Call::show, "interstitial"}},
-      {"load_video", {Call::load, "rewarded", 0}},
-      {"is_video_loaded", {Call::ready, "rewarded"}},
-      {"show_video", {Call::show, "rewarded"}},
+      {"init", {Call::init, ""}},
       {"set_content_rating", {Call::keep, "content_rating"}},
   };
+  add_fullscreen(d.functions, "interstitial", "interstitial", 0, -1);
+  add_fullscreen(d.functions, "video", "rewarded", 0, -1);
   d.id_ok = huawei_slot;
   return d;
 }
@@ -234,15 +230,9 @@ Dialect kidoz() {
   d.abort = "";
   d.rewarded_error = "";
   d.rewarded_close = "closed";
-  d.functions = {
-      {"init", {Call::init}},
-      {"load_interstitial", {Call::load, "interstitial"}},
-      {"is_interstitial_loaded", {Call::ready, "interstitial"}},
-      {"show_interstitial", {Call::show, "interstitial"}},
-      {"load_video", {Call::load, "rewarded"}},
-      {"is_video_loaded", {Call::ready, "rewarded"}},
-      {"show_video", {Call::show, "rewarded"}},
-  };
+  d.functions = {{"init", {Call::init, ""}}};
+  add_fullscreen(d.functions, "interstitial", "interstitial", -1, -1);
+  add_fullscreen(d.functions, "video", "rewarded", -1, -1);
   return d;
 }
 
@@ -255,21 +245,15 @@ Dialect superawesome() {
   d.abort = "";  // a video left early only closes
   d.rewarded_close = "closed";
   d.functions = {
-      {"init", {Call::init, "", -1, -1}},
-      {"set_test_mode", {Call::set, "", -1, -1}},
-      {"set_parental_gate_mode", {Call::set, "", -1, -1}},
-      {"set_webview_check", {Call::set, "", -1, -1}},
-      {"check_webview", {Call::ignore, "", -1, -1}},
-      {"load_interstitial", {Call::load, "interstitial", 0, -1}},
-      {"show_interstitial", {Call::show, "interstitial", 0, -1}},
-      {"is_interstitial_loaded", {Call::ready, "interstitial", 0, -1}},
-      {"load_skippable_video", {Call::load, "video", 0, -1}},
-      {"show_skippable_video", {Call::show, "video", 0, -1}},
-      {"is_skippable_video_loaded", {Call::ready, "video", 0, -1}},
-      {"load_video", {Call::load, "rewarded", 0, -1}},
-      {"show_video", {Call::show, "rewarded", 0, -1}},
-      {"is_video_loaded", {Call::ready, "rewarded", 0, -1}},
+      {"init", {Call::init}},
+      {"set_test_mode", {Call::set}},
+      {"set_parental_gate_mode", {Call::set}},
+      {"set_webview_check", {Call::set}},
+      {"check_webview", {Call::ignore}},
   };
+  add_fullscreen(d.functions, "interstitial", "interstitial", 0, 0);
+  add_fullscreen(d.functions, "skippable_video", "video", 0, 0);
+  add_fullscreen(d.functions, "video", "rewarded", 0, 0);
   return d;
 }
 
@@ -280,15 +264,9 @@ Dialect unityads() {
   d.event_name = "UnityAdsEvent";
   d.opened = "displayed";
   d.closed = "finished";
-  d.functions = {
-      {"init", {Call::init, "", -1, -1}},
-      {"load_skippable_video", {Call::load, "video", 0, -1}},
-      {"show_skippable_video", {Call::show, "video", 0, -1}},
-      {"is_skippable_video_loaded", {Call::ready, "video", 0, -1}},
-      {"load_video", {Call::load, "rewarded", 0, -1}},
-      {"show_video", {Call::show, "rewarded", 0, -1}},
-      {"is_video_loaded", {Call::ready, "rewarded", 0, -1}},
-  };
+  d.functions = {{"init", {Call::init, ""}}};
+  add_fullscreen(d.functions, "skippable_video", "video", 0, 0);
+  add_fullscreen(d.functions, "video", "rewarded", 0, 0);
   return d;
 }
 
@@ -297,18 +275,10 @@ Dialect inmobi() {
   d.module = "plugin.mivoka.lib_ads.inmobi";
   d.provider = "inmobi";
   d.event_name = "InMobiEvent";
-  d.functions = {
-      {"init", {Call::init, "", -1, -1}},
-      {"load_interstitial", {Call::load, "interstitial", 0, -1}},
-      {"show_interstitial", {Call::show, "interstitial", 0, -1}},
-      {"is_interstitial_loaded", {Call::ready, "interstitial", 0, -1}},
-      {"load_banner", {Call::load, "banner", 0, 1}},
-      {"show_banner", {Call::show_banner, "banner", -1, -1}},
-      {"hide_banner", {Call::hide_banner, "banner", -1, -1}},
-      {"load_video", {Call::load, "rewarded", 0, -1}},
-      {"show_video", {Call::show, "rewarded", 0, -1}},
-      {"is_video_loaded", {Call::ready, "rewarded", 0, -1}},
-  };
+  d.functions = {{"init", {Call::init, ""}}};
+  add_fullscreen(d.functions, "interstitial", "interstitial", 0, 0);
+  add_banner(d.functions, {Call::load, "banner", 0, 1});
+  add_fullscreen(d.functions, "video", "rewarded", 0, 0);
   return d;
 }
 
@@ -321,25 +291,18 @@ Dialect ironsource() {
   d.abort = "";  // a video left early only closes
   d.rewarded_close = "closed";
   d.functions = {
-      {"init", {Call::init, "", -1, -1}},
-      {"set_rv_manual_mode", {Call::set, "", -1, -1}},
-      {"set_level_play_listeners", {Call::set, "", -1, -1}},
-      {"set_banners_enabled", {Call::set, "", -1, -1}},
+      {"init", {Call::init}},
+      {"set_rv_manual_mode", {Call::set}},
+      {"set_level_play_listeners", {Call::set}},
+      {"set_banners_enabled", {Call::set}},
       {"set_auto_banner_sticker", {Call::keep, "sticker"}},
       {"get_auto_banner_sticker", {Call::kept, "sticker", 0}},
       {"show_banner_sticker", {Call::keep, "sticker_shown"}},
-      {"check_integration", {Call::ignore, "", -1, -1}},
-      {"load_interstitial", {Call::load, "interstitial", 0, -1}},
-      {"is_interstitial_loaded", {Call::ready, "interstitial", 0, -1}},
-      {"show_interstitial", {Call::show, "interstitial", 0, -1}},
-      {"load_video", {Call::load, "rewarded", 0, -1}},
-      {"is_video_loaded", {Call::ready, "rewarded", 0, -1}},
-      {"show_video", {Call::show, "rewarded", 0, -1}},
-      {"load_banner", {Call::load, "banner", 0, 1, 2, 3, 4}},
-      {"show_banner", {Call::show_banner, "banner", -1, -1}},
-      {"hide_banner", {Call::hide_banner, "banner", -1, -1}},
-      {"destroy_banner", {Call::destroy_banner, "banner", -1, -1}},
+      {"check_integration", {Call::ignore}},
   };
+  add_fullscreen(d.functions, "interstitial", "interstitial", 0, 0);
+  add_fullscreen(d.functions, "video", "rewarded", 0, 0);
+  add_banner(d.functions, {Call::load, "banner", 0, 1, 2, 3, 4}, true);
   d.banner_sizes = {{"BANNER", {320, 50}},    {"LARGE", {320, 90}}, {"RECTANGLE", {300, 250}},
                     {"SMART", {0, 50}},       {"CUSTOM", {320, 50, true}}};
   d.sticker_key = "sticker";
@@ -352,17 +315,13 @@ Dialect vungle() {
   d.provider = "vungle";
   d.event_name = "VungleEvent";
   d.functions = {
-      {"init", {Call::init, "", -1, -1}},
-      {"load_interstitial", {Call::load, "interstitial", 0, -1}},
-      {"is_interstitial_loaded", {Call::ready, "interstitial", 0, -1}},
-      {"show_interstitial", {Call::show, "interstitial", 0, -1}},
-      {"load_video", {Call::load, "rewarded", 0, -1}},
-      {"is_video_loaded", {Call::ready, "rewarded", 0, -1}},
-      {"show_video", {Call::show, "rewarded", 0, -1}},
-      {"SetSDKLogging", {Call::set, "", -1, -1}},
+      {"init", {Call::init}},
+      {"SetSDKLogging", {Call::set}},
       {"set_gdpr_status", {Call::keep, "gdpr_status"}},
       {"get_gdpr_status", {Call::kept, "gdpr_status", 0}},
   };
+  add_fullscreen(d.functions, "interstitial", "interstitial", 0, 0);
+  add_fullscreen(d.functions, "video", "rewarded", 0, 0);
   d.init_placements = 1;
   return d;
 }
@@ -374,10 +333,10 @@ Dialect chartboost() {
   d.provider = "chartboost";
   d.event_name = "ChartboostEvent";
   d.functions = {
-      {"init", {Call::init, "", -1, -1}},
-      {"load", {Call::load, "interstitial", -1, -1}},
-      {"isLoaded", {Call::ready, "interstitial", -1, -1}},
-      {"show", {Call::show, "interstitial", -1, -1}},
+      {"init", {Call::init}},
+      {"load", {Call::load, "interstitial"}},
+      {"isLoaded", {Call::ready, "interstitial"}},
+      {"show", {Call::show, "interstitial"}},
   };
   return d;
 }
@@ -391,17 +350,10 @@ Dialect fyber() {
   d.closed = "show_interstitial_closed";
   d.interstitial_error = "show_interstitial_error";
   d.clicked = "show_interstitial_clicked";
-  d.functions = {
-      {"init", {Call::init, "", -1, -1}},
-      {"load_interstitial", {Call::load, "interstitial", -1, -1}},
-      {"show_interstitial", {Call::show, "interstitial", -1, -1}},
-      {"load_banner", {Call::load, "banner", -1, 0}},
-      {"show_banner", {Call::show_banner, "banner", -1, -1}},
-      {"hide_banner", {Call::hide_banner, "banner", -1, -1}},
-      {"destroy_banner", {Call::destroy_banner, "banner", -1, -1}},
-      {"load_video", {Call::load, "rewarded", -1, -1}},
-      {"show_video", {Call::show, "rewarded", -1, -1}},
-  };
+  d.functions = {{"init", {Call::init, ""}}};
+  add_fullscreen(d.functions, "interstitial", "interstitial", -1, -1, false);
+  add_banner(d.functions, {Call::load, "banner", -1, 0}, true);
+  add_fullscreen(d.functions, "video", "rewarded", -1, -1, false);
   return d;
 }
 

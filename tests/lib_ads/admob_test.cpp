@@ -284,18 +284,6 @@ TEST(Admob, AdInspectorButton) {
   EXPECT_TRUE(env.logged("ad inspector not available"));
 }
 
-namespace {
-
-std::shared_ptr<engine::PushButton> panel_button(const std::shared_ptr<engine::Group>& panel,
-                                                 const std::string& prefix) {
-  for (const auto& c : panel->children())
-    if (auto b = std::dynamic_pointer_cast<engine::PushButton>(c); b && b->label().rfind(prefix, 0) == 0)
-      return b;
-  return nullptr;
-}
-
-}  // namespace
-
 // The panel's size rows destroy, then load a copy of the banner parameters; the sticker row flips
 // the sticker and relabels itself. Pictures of the strips and of the card.
 TEST(Admob, PanelAndPictures) {
@@ -308,11 +296,11 @@ TEST(Admob, PanelAndPictures) {
   auto a = admob();
   auto panel = a->test(160, 0, *params);
   auto press = [&](const std::string& label) {
-    auto b = panel_button(panel, label);
+    auto b = panel_button(*panel, label);
     ASSERT_TRUE(b) << label;
     b->def().on_release(engine::TouchEvent{});
   };
-  EXPECT_EQ(panel_button(panel, "Show banner (MEDIUM_RECTANGLE)")->def().width, 250);
+  EXPECT_EQ(panel_button(*panel, "Show banner (MEDIUM_RECTANGLE)")->def().width, 250);
   press("Init");
   EXPECT_EQ(plugins::calls_of(kPlugin, "init").at(0).args[0], (*params)["init_params"]["sid"]);
   press("Show banner (CUSTOM)");
@@ -329,11 +317,11 @@ TEST(Admob, PanelAndPictures) {
   EXPECT_EQ(sim::state(kPlugin)["banner"]["width"], 300);
 
   press("Banner sticker");
-  EXPECT_TRUE(panel_button(panel, "Banner sticker: OFF"));
+  EXPECT_TRUE(panel_button(*panel, "Banner sticker: OFF"));
   EXPECT_EQ(plugins::calls_of(kPlugin, "set_auto_banner_sticker").back().args,
             json::array({false, 2}));
   press("Banner sticker");
-  EXPECT_TRUE(panel_button(panel, "Banner sticker: ON"));
+  EXPECT_TRUE(panel_button(*panel, "Banner sticker: ON"));
 
   press("Show banner (LARGE_BANNER)");
   env.advance(2000);

@@ -22,15 +22,18 @@
 #include "waterfall_env.h"
 
 struct AdNetEnv : WaterfallEnv {
-  std::vector<std::string> ad_events;
+  std::vector<std::string> ad_events;  // "<name>:<provider>:<action>[:<success>]"
   std::vector<json> records;
   std::string store;
 
-  explicit AdNetEnv(const std::string& store_word = "play")
+  // Records the ad events of these names.
+  explicit AdNetEnv(const std::string& store_word = "play",
+                    std::initializer_list<const char*> recorded = {"interstitial_event",
+                                                                   "video_event", "banner_event"})
       : WaterfallEnv(store_word, true), store(store_word) {
     lib_ads::sim::register_plugins();
     engine::plugins::keep_journal(true);
-    for (const char* n : {"interstitial_event", "video_event", "banner_event"})
+    for (const char* n : recorded)
       engine::engine().events().add(n, [this](const json& e) {
         std::string s = e.value("name", "") + ":" + e.value("provider", "") + ":" +
                         e.value("action", "");
@@ -61,6 +64,7 @@ struct AdNetEnv : WaterfallEnv {
     c = core();
     c->provider_libs[provider] = "lib_ads_" + provider;
     advance(1000);
+    // Debug runs always ask for the settings: with no server the cached document holds.
     while (!pending.empty()) network_error();
     for (int i = 0; i < 100 && !c->is_provider_ready(provider); ++i) advance(100);
     return *c;

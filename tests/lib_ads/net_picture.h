@@ -7,40 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/app/window.h"
-#include "engine/display/stage.h"
-#include "engine/render/capture.h"
-#include "engine/render/stage_renderer.h"
 #include "engine/render/texture.h"
+#include "support/headless_view.h"
 #include "support/test_env.h"
 
-struct Picture {
-  std::unique_ptr<engine::app::Window> window;
-  std::unique_ptr<engine::render::Renderer> renderer;
-  std::unique_ptr<engine::render::StageRenderer> stage;
+struct Picture : testenv::HeadlessView {
   std::optional<engine::render::Pixels> frame;
-  Picture() {
-    engine::app::WindowDef def;
-    def.headless = true;
-    def.width = 480;
-    def.height = 320;
-    window = engine::app::Window::open(def);
-    if (!window) return;
-    renderer = std::make_unique<engine::render::Renderer>(window->gl_major());
-    stage = std::make_unique<engine::render::StageRenderer>(*renderer);
-    engine::render::install_display_providers();
-  }
-  ~Picture() {
-    stage.reset();
-    renderer.reset();
-    window.reset();
-  }
   void save(const std::string& name) {
     engine::stage().set_window_size(480, 320);
-    renderer->begin_frame(engine::render::StageRenderer::viewport_of(engine::screen()),
-                          {0.5, 0.5, 0.5, 1});
-    stage->draw_stage();
-    renderer->end_frame();
+    draw({0.5, 0.5, 0.5, 1});
     frame = renderer->read_pixels(0, 0, 480, 320);
     ASSERT_TRUE(engine::render::save_picture(*frame, testenv::output_dir() / name));
   }

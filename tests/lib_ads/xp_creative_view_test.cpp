@@ -25,6 +25,7 @@
 #include "runtime/settings.h"
 #include "shell/parental_gate.h"
 #include "support/http_fixture.h"
+#include "support/screenshot.h"
 #include "support/test_env.h"
 
 namespace {
@@ -100,19 +101,7 @@ struct XpEnv : testenv::Fresh {
 
   // The screen into the tests' output folder (skipped where no GL context can be made).
   void screenshot(const std::string& name) {
-    if (!engine::app::gl_available()) return;
-    engine::app::WindowDef def;
-    def.headless = true;
-    def.width = static_cast<int>(w);
-    def.height = static_cast<int>(ht);
-    auto window = engine::app::Window::open(def);
-    if (!window) return;
-    engine::render::install_display_providers();
-    engine::render::Renderer renderer(window->gl_major());
-    engine::render::StageRenderer stage(renderer);
-    auto px = stage.capture_screen();
-    ASSERT_TRUE(px);
-    EXPECT_TRUE(engine::render::save_picture(*px, testenv::output_dir() / name));
+    testenv::save_screenshot(name, static_cast<int>(w), static_cast<int>(ht));
   }
 };
 

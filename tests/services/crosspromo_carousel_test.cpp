@@ -84,19 +84,7 @@ struct CarouselEnv : XpEnv {
 
 // Renders the screen at w x h pixels into the tests' output folder.
 void shot(const std::string& name, int w = 480, int h = 320) {
-  if (!engine::app::gl_available()) return;
-  engine::app::WindowDef def;
-  def.headless = true;
-  def.width = w;
-  def.height = h;
-  auto window = engine::app::Window::open(def);
-  if (!window) return;
-  engine::render::install_display_providers();
-  engine::render::Renderer renderer(window->gl_major());
-  engine::render::StageRenderer stage(renderer);
-  auto px = stage.capture_screen();
-  ASSERT_TRUE(px);
-  EXPECT_TRUE(engine::render::save_picture(*px, testenv::output_dir() / name));
+  testenv::save_screenshot(name, w, h);
 }
 
 }  // namespace

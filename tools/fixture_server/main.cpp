@@ -9,11 +9,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "fixture_files.h"
 #include "routes_crosspromo.h"
 #include "routes_house_ads.h"
 #include "routes_more_games.h"
@@ -23,18 +22,11 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 
-std::string replace_all(std::string s, const std::string& from, const std::string& to) {
-  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-    s.replace(at, from.size(), to);
-  return s;
-}
-
 std::string read_document(const std::string& name, const std::string& host) {
-  std::ifstream in(std::string(MIVOKA_FIXTURE_DIR) + "/" + name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string body = replace_all(ss.str(), "{{BASE}}", "http://" + host);
-  return replace_all(body, "{{HOST}}", host);
+  using namespace fixture_server;
+  std::string body = replace_all(read_file(std::string(MIVOKA_FIXTURE_DIR) + "/" + name),
+                                 "{{BASE}}", "http://" + host);
+  return with_host(std::move(body), host);
 }
 
 int usage() {

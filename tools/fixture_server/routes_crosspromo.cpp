@@ -5,30 +5,12 @@
 #include "routes_crosspromo.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/render/capture.h"
+#include "fixture_files.h"
 #include "support/xp_pictures.h"
 
 namespace fixture_server {
-
-namespace {
-
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string replace_all(std::string s, const std::string& from, const std::string& to) {
-  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-    s.replace(at, from.size(), to);
-  return s;
-}
-
-}  // namespace
 
 void add_crosspromo_routes(testenv::HttpFixture& server, const std::string& scenario,
                            const std::function<void(const testenv::HttpHit&, int)>& log_hit) {

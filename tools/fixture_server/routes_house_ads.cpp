@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "fixture_files.h"
 
 namespace fixture_server {
 
@@ -16,20 +16,6 @@ using json = nlohmann::json;
 const fs::path& house_ads_dir() {
   static const fs::path dir = fs::path(MIVOKA_FIXTURE_DIR).parent_path() / "house_ads";
   return dir;
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string with_host(std::string s, const std::string& host) {
-  const std::string key = "{{HOST}}";
-  for (size_t at = s.find(key); at != std::string::npos; at = s.find(key, at + host.size()))
-    s.replace(at, key.size(), host);
-  return s;
 }
 
 // A template name as a plain file name of the fixture folder.

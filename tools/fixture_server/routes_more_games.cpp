@@ -2,29 +2,10 @@
 // with version 7 it answers that nothing changed; the scenario "newgame" adds a ninth game as
 // version 8) and the icons under /new_icons/ (the old folder /icons/ always answers 404).
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "fixture_files.h"
 #include "routes_more_games.h"
-
-namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::string with_host(std::string s, const std::string& host) {
-  const std::string key = "{{HOST}}";
-  for (size_t at = s.find(key); at != std::string::npos; at = s.find(key, at + host.size()))
-    s.replace(at, key.size(), host);
-  return s;
-}
-
-}  // namespace
 
 namespace fixture_server {
 

@@ -7,43 +7,25 @@
 #include <functional>
 #include <memory>
 
-#include "engine/app/window.h"
 #include "engine/files/files.h"
 #include "engine/render/capture.h"
-#include "engine/render/stage_renderer.h"
 #include "objects_env.h"
+#include "support/headless_view.h"
 
 struct Rgba {
   int r, g, b, a;
 };
 
-struct RenderEnv : ObjectsEnv {
-  std::unique_ptr<engine::app::Window> window;
-  std::unique_ptr<engine::render::Renderer> renderer;
-  std::unique_ptr<engine::render::StageRenderer> stage;
+struct RenderEnv : ObjectsEnv, testenv::HeadlessView {
   std::optional<engine::render::Pixels> frame;
   std::filesystem::path res;
 
   RenderEnv() {
-    engine::app::WindowDef def;
-    def.headless = true;
-    def.width = 480;
-    def.height = 320;
-    window = engine::app::Window::open(def);
     if (!window) return;
-    renderer = std::make_unique<engine::render::Renderer>(window->gl_major());
-    stage = std::make_unique<engine::render::StageRenderer>(*renderer);
-    engine::render::install_display_providers();
     res = docs.parent_path() / "res";
     engine::files::set_resource_dir(res);
   }
-  ~RenderEnv() {
-    stage.reset();
-    renderer.reset();
-    window.reset();
-    engine::files::set_resource_dir({});
-  }
-  bool ok() const { return window != nullptr; }
+  ~RenderEnv() { engine::files::set_resource_dir({}); }
   // Writes a w x h picture into the resource folder.
   void picture(const std::string& rel, int w, int h, const std::function<Rgba(int, int)>& colour) {
     auto p = res / rel;
@@ -60,9 +42,7 @@ struct RenderEnv : ObjectsEnv {
   // Draws the stage as one frame over a background colour and reads it back.
   void draw(engine::render::Color clear = {0, 0, 0, 0}) {
     engine::stage().set_window_size(480, 320);
-    renderer->begin_frame(engine::render::StageRenderer::viewport_of(engine::screen()), clear);
-    stage->draw_stage();
-    renderer->end_frame();
+    HeadlessView::draw(clear);
     frame = renderer->read_pixels(0, 0, 480, 320);
   }
   Rgba at(int x, int y) const {

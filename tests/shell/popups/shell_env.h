@@ -20,6 +20,7 @@
 #include "runtime/settings.h"
 #include "runtime/sounds.h"
 #include "shell/lib_popups.h"
+#include "support/screenshot.h"
 #include "support/test_env.h"
 
 // A silent mixer that keeps the file of every play.
@@ -81,17 +82,5 @@ struct ShellEnv : testenv::Fresh {
 
 // Renders the screen into output_dir()/name; skipped quietly where no GL context can be made.
 inline void screenshot(const std::string& name) {
-  if (!engine::app::gl_available()) return;
-  engine::app::WindowDef def;
-  def.headless = true;
-  def.width = 480;
-  def.height = 320;
-  auto window = engine::app::Window::open(def);
-  if (!window) return;
-  engine::render::install_display_providers();
-  engine::render::Renderer renderer(window->gl_major());
-  engine::render::StageRenderer stage(renderer);
-  auto px = stage.capture_screen();
-  ASSERT_TRUE(px);
-  EXPECT_TRUE(engine::render::save_picture(*px, testenv::output_dir() / name));
+  testenv::save_screenshot(name);
 }
