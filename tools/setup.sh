@@ -7,7 +7,8 @@ PKGS=(build-essential cmake pkg-config git
   libbox2d-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev ca-certificates
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   fonts-quicksand fonts-open-sans fonts-dejavu-core xdg-utils
-  python3 librsvg2-bin sox libsox-fmt-all espeak-ng)
+  python3 librsvg2-bin sox libsox-fmt-all espeak-ng
+  clang libclang-rt-14-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -308,7 +308,7 @@ std::shared_ptr<PluginImpl> make_plugin(const Dialect& d) {
     return json(nullptr);
   };
   for (const auto& [name, f] : d.functions)
-    impl->functions[name] = [net, f, name = name](const json& args, const Callback& listener) {
+    impl->functions[name] = [net, f = f, name = name](const json& args, const Callback& listener) {
       return net->handle(name, f, args, listener);
     };
   return impl;
@@ -413,7 +413,7 @@ void register_plugins() {
     }
     for (const auto& [entry, d] : bridge_entries()) {
       auto net = std::make_shared<Network>(d);
-      impl->functions[entry] = [net, &d](const json& args, const Callback& listener) -> json {
+      impl->functions[entry] = [net, &d = d](const json& args, const Callback& listener) -> json {
         const json word = engine::plugins::arg(args, 0);
         auto f = word.is_string() ? d.functions.find(word.get<std::string>()) : d.functions.end();
         if (f == d.functions.end()) return nullptr;

@@ -36,6 +36,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/device/alerts.h"
+#include "engine/device/device.h"
 #include "engine/display/stage.h"
 #include "engine/input/input.h"
 #include "engine/net/net.h"
@@ -535,6 +536,12 @@ class Monkey {
         for (const auto& [n, k] : names) if (k > 3) std::printf(" [%s x%d]", n.c_str(), k);
       }
     }
+    std::printf("\n[monkey] listeners:");
+    for (const char* n : {"debug_close_creative", "system", "setAndroidSystemUiVisibility",
+                          "rewarded_video_event", "keyboard_controll", "interstitialClose",
+                          "interstitial_event", "video_event", "banner_event"})
+      std::printf(" %s=%zu", n, engine::engine().events().count(n));
+    std::printf(", opened URLs %zu", engine::device::opened_urls().size());
     std::printf("\n[monkey] timers %zu, tweens %zu, frame listeners %zu\n",
                 engine::engine().timers().count(), engine::engine().tweens().count(),
                 engine::engine().frames().count());
