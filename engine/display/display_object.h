@@ -69,6 +69,23 @@ class Handle {
 
 class DisplayObject : public PropertyTarget, public std::enable_shared_from_this<DisplayObject> {
  public:
+  // ---- the renderer's own per-object state (opaque here) ----
+  // Which renderer (by its serial number) keeps an entry for this object, and the entry: a
+  // renderer finds its entry here without a lookup, and clears the slot when it drops it.
+  struct RenderSlot {
+    uint64_t renderer = 0;
+    void* entry = nullptr;
+  };
+
+ private:
+  // What drawing reads of every object in every frame, side by side at the object's start.
+  DisplayKind kind_;
+  bool visible_ = true;
+  double alpha_ = 1;
+  uint64_t revision_ = 1;
+  mutable RenderSlot render_slot_;
+
+ public:
   explicit DisplayObject(DisplayKind kind) : kind_(kind) {}
   ~DisplayObject() override;
   DisplayObject(const DisplayObject&) = delete;
@@ -206,13 +223,7 @@ class DisplayObject : public PropertyTarget, public std::enable_shared_from_this
   // Places the object after a physics step without counting as a code move.
   void set_pose_from_physics(double x, double y, double rotation);
 
-  // ---- the renderer's own per-object state (opaque here) ----
-  // Which renderer (by its serial number) keeps an entry for this object, and the entry: a
-  // renderer finds its entry here without a lookup, and clears the slot when it drops it.
-  struct RenderSlot {
-    uint64_t renderer = 0;
-    void* entry = nullptr;
-  };
+  // The renderer's slot (see RenderSlot above).
   RenderSlot& render_slot() const { return render_slot_; }
 
   // ---- touch ----
@@ -248,12 +259,10 @@ class DisplayObject : public PropertyTarget, public std::enable_shared_from_this
 
  private:
   friend class Group;
-  DisplayKind kind_;
   std::weak_ptr<Group> parent_;
   double x_ = 0, y_ = 0, rotation_ = 0, x_scale_ = 1, y_scale_ = 1;
   double anchor_x_ = 0.5, anchor_y_ = 0.5;
-  double alpha_ = 1;
-  bool visible_ = true, hit_testable_ = false, removed_ = false;
+  bool hit_testable_ = false, removed_ = false;
   Paint fill_ = Paint::solid({1, 1, 1, 1});
   Paint stroke_;
   double stroke_width_ = 0;
@@ -261,8 +270,7 @@ class DisplayObject : public PropertyTarget, public std::enable_shared_from_this
   Mask mask_;
   FillEffect effect_;
   CornerOffsets corners_;
-  uint64_t revision_ = 1, moved_revision_ = 0;
-  mutable RenderSlot render_slot_;
+  uint64_t moved_revision_ = 0;
   struct TouchEntry {
     uint64_t id;
     TouchFn fn;

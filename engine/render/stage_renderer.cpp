@@ -117,6 +117,26 @@ void install_display_providers() {
 }
 
 struct StageRenderer::Entry {
+  // What every frame reads comes first.
+  // The last plain quad of an image, sprite or text, drawn again as it is while the object
+  // (its revision), its parent's space, its opacity and the scales stay the same. The texture
+  // is the entry's own (texture or text_hold).
+  struct Quad {
+    uint64_t revision = 0;  // the object's when kept (never 0): 0 is nothing kept
+    uint64_t space = 0;
+    float alpha = 0;
+    double view_scale = 0, pixel_scale = 0;
+    uint64_t folders = 0;  // for a placeholder: the folders it stands for
+    const Texture* texture = nullptr;
+    BlendMode blend = BlendMode::Normal;
+    bool drawn = false;  // false: an empty box, nothing to draw
+    Vertex v[4];
+    float box[4];
+  } quad;
+  // A group's children's space (the group's world after its child transform) and its number,
+  // which changes whenever the space does.
+  DAffine inner;
+  uint64_t inner_space = 0;
   std::weak_ptr<const DisplayObject> owner;
   TexturePtr texture;  // the image, sheet or fill image (a placeholder when it is missing)
   uint64_t texture_revision = 0;  // the object's revision when it was chosen
@@ -136,25 +156,6 @@ struct StageRenderer::Entry {
   std::unique_ptr<RenderTarget> snapshot;
   uint64_t snapshot_revision = 0;
   double snapshot_scale = 0;
-  // A group's children's space (the group's world after its child transform) and its number,
-  // which changes whenever the space does.
-  DAffine inner;
-  uint64_t inner_space = 0;
-  // The last plain quad of an image, sprite or text, drawn again as it is while the object
-  // (its revision), its parent's space, its opacity and the scales stay the same. The texture
-  // is the entry's own (texture or text_hold).
-  struct Quad {
-    uint64_t revision = 0;  // the object's when kept (never 0): 0 is nothing kept
-    uint64_t space = 0;
-    float alpha = 0;
-    double view_scale = 0, pixel_scale = 0;
-    uint64_t folders = 0;  // for a placeholder: the folders it stands for
-    const Texture* texture = nullptr;
-    BlendMode blend = BlendMode::Normal;
-    bool drawn = false;  // false: an empty box, nothing to draw
-    Vertex v[4];
-    float box[4];
-  } quad;
   // Forgets the kept quad (its texture was replaced: a new one may stand at the old address).
   void drop_quad() { quad.revision = 0; }
 };
