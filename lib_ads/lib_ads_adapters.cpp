@@ -42,6 +42,10 @@ void register_builtin_adapters(AdapterRegistry& registry) {
   add_network(registry, appodeal_def, appodeal_adapter);
   add_network(registry, chartboost_def, chartboost_adapter);
   add_network(registry, fyber_def, fyber_adapter);
+  add_network(registry, adcolony_def, adcolony_adapter);
+  add_network(registry, applovin_def);
+  add_network(registry, avocarrot_def, avocarrot_adapter);
+  add_network(registry, mobvista_def, mobvista_adapter);
   registry.add("lib_ads_mivoka", make_lib_ads_mivoka);
 }
 

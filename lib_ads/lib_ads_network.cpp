@@ -165,6 +165,8 @@ bool NetworkAdapter::has_ids(Ids ids, const json& rec) const {
     case Ids::sid: return has_id(rec, "sid", def_.empty_id_is_set);
     case Ids::pid_sid:
       return has_id(rec, "pid", def_.empty_id_is_set) && has_id(rec, "sid", def_.empty_id_is_set);
+    case Ids::tid_sid:
+      return has_id(rec, "tid", def_.empty_id_is_set) && has_id(rec, "sid", def_.empty_id_is_set);
   }
   return false;
 }
@@ -266,7 +268,9 @@ bool NetworkAdapter::show_rewarded_video(const json& hook) {
   if (!o.log_first && !o.log.empty()) log(o.log);
   if (!plugin_) return answer_unshown(true, "no plugin"), false;
   if (!is_rewarded_video_ready(hook)) {
-    if (!def_.not_ready_line.empty()) {
+    if (!def_.not_ready_line.empty() && def_.ready_ids == Ids::none) {
+      debug(def_.not_ready_line);
+    } else if (!def_.not_ready_line.empty()) {
       const char* key = def_.ready_ids == Ids::pid ? "pid" : "sid";
       const json id = hook.is_object() ? hook.value(key, json()) : json();
       debug(def_.not_ready_line + (id.is_string() ? id.get<std::string>() : text_form(id)));

@@ -36,7 +36,7 @@ struct TranslationRow {
 std::vector<TranslationRow> standard_rows();
 
 // Which ids of the hook an operation needs before it does anything.
-enum class Ids { none, pid, sid, pid_sid };
+enum class Ids { none, pid, sid, pid_sid, tid_sid };
 // What decides whether a rewarded video may be shown.
 enum class Readiness { plugin, flag };
 // How `SetDebugMode` is called on a loaded plugin.
@@ -111,7 +111,8 @@ struct NetworkDef {
   // The hook's id the readiness question needs and names (none: asked without arguments).
   Ids ready_ids = Ids::none;
   std::function<json(const json& hook)> ready_args;
-  // A rewarded show that found nothing ready prints this line + the placement first.
+  // A rewarded show that found nothing ready prints this line first, followed by the placement
+  // when the readiness question needs one.
   std::string not_ready_line;
   // The contract's readiness question prints its own name before the result line.
   bool ready_names_itself = true;
@@ -257,6 +258,13 @@ NetworkDef chartboost_def();
 NetworkAdapterPtr chartboost_adapter(NetworkDef def);
 NetworkDef fyber_def();
 NetworkAdapterPtr fyber_adapter(NetworkDef def);
+NetworkDef adcolony_def();
+NetworkAdapterPtr adcolony_adapter(NetworkDef def);
+NetworkDef applovin_def();
+NetworkDef avocarrot_def();
+NetworkAdapterPtr avocarrot_adapter(NetworkDef def);
+NetworkDef mobvista_def();
+NetworkAdapterPtr mobvista_adapter(NetworkDef def);
 NetworkDef onemobile_def();
 NetworkDef smaato_def();
 // The networks that name both ids of the hook (`pid`, `sid`) on every load (Android only):

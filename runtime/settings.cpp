@@ -12,6 +12,7 @@ constexpr std::array<std::string_view, 6> kFlavours = {"play",    "itunes", "ama
 constexpr const char* kPremiumSku = "com.velcora.quintaro";
 constexpr const char* kAdQualityAppKey = "3f9a1c7e";
 constexpr const char* kInMobiAccountId = "4f1c9a7e2b6d4e0f8a3c5b7d9e1f2a4c";
+constexpr const char* kMobvistaAppKey = "8e2d6b0a4c9f1e3d5b7a9c0e2f4d6b81";
 constexpr const char* kAndroidURL =
     "https://play.google.com/store/apps/details?id=com.mivoka.quintaro";
 constexpr const char* kIOSURL = "https://apps.apple.com/app/id1460000043";
@@ -104,6 +105,7 @@ void store_keys(json& t, const std::string& flavour, bool debug) {
 void app_keys(json& t, const std::string& flavour) {
   t["session_data_file"] = "session.dat";
   t["inmobi_account_id"] = kInMobiAccountId;
+  t["mobvista_app_key"] = kMobvistaAppKey;
   t["appName"] = "Quintaro";
   t["appLongName"] = "Quintaro - Supermarket Games for Kids";
   t["more_games_app_id"] = "quintaro";

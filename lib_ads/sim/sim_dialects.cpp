@@ -394,6 +394,135 @@ Dialect fyber_bridge() {
   return d;
 }
 
+// Text that starts with `prefix` and has more after it.
+bool prefixed(const json& id, const std::string& prefix) {
+  return id.is_string() && id.get_ref<const std::string&>().size() > prefix.size() &&
+         id.get_ref<const std::string&>().compare(0, prefix.size(), prefix) == 0;
+}
+
+// AdColony: started with the app id ("app...") and its zones ("vz..."), which it reports done;
+// a load of a zone outside the start-up's list fails.
+Dialect adcolony() {
+  Dialect d;
+  d.module = "plugin.mivoka.lib_ads.adcolony";
+  d.provider = "adcolony";
+  d.event_name = "AdColonyEvent";
+  d.types["init"] = "init";
+  d.functions = {
+      {"init", {Call::init}},
+      {"set_test_mode", {Call::set}},
+      {"load_interstitial", {Call::load, "interstitial", 0}},
+      {"is_interstitial_loaded", {Call::ready, "interstitial"}},
+      {"show_interstitial", {Call::show, "interstitial"}},
+      {"load_video", {Call::load, "rewarded", 0}},
+      {"is_video_loaded", {Call::ready, "rewarded"}},
+      {"show_video", {Call::show, "rewarded", 0}},
+  };
+  d.init_event = true;
+  d.init_placements = 1;
+  d.init_ok = [](const json& args) {
+    return prefixed(engine::plugins::arg(args, 0), "app") && engine::plugins::arg(args, 1).is_array();
+  };
+  d.id_ok = [](const std::string&, const json& id) { return prefixed(id, "vz"); };
+  return d;
+}
+
+// AppLovin: one slot per zone, the default zone (no zone given) included.
+Dialect applovin() {
+  Dialect d;
+  d.module = "plugin.mivoka.lib_ads.applovin";
+  d.provider = "applovin";
+  d.event_name = "ApplovinEvent";
+  d.opened = "displayed";
+  d.abort = "show_video_cancelled";
+  d.functions = {
+      {"init", {Call::init}},
+      {"set_test_mode", {Call::set}},
+      {"load_interstitial", {Call::load, "interstitial", 0}},
+      {"is_interstitial_loaded", {Call::ready, "interstitial", 0}},
+      {"show_interstitial", {Call::show, "interstitial", 0}},
+      {"load_video", {Call::load, "rewarded", 0}},
+      {"is_video_loaded", {Call::ready, "rewarded", 0}},
+      {"show_video", {Call::show, "rewarded", 0}},
+      {"show_mediation_debugger", {Call::inspector}},
+  };
+  return d;
+}
+
+// A placement id in UUID form: 8-4-4-4-12 hexadecimal digits.
+bool uuid(const std::string&, const json& id) {
+  if (!id.is_string()) return false;
+  const std::string& s = id.get_ref<const std::string&>();
+  if (s.size() != 36) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash != (s[i] == '-')) return false;
+    if (!dash && !std::isxdigit(static_cast<unsigned char>(s[i]))) return false;
+  }
+  return true;
+}
+
+// Avocarrot: readiness calls of its own, and `is_video_loaded` answering through a callback.
+Dialect avocarrot() {
+  Dialect d;
+  d.module = "plugin.mivoka.lib_ads.avocarrot";
+  d.provider = "avocarrot";
+  d.event_name = "AvocarrotEvent";
+  d.opened = "displayed";
+  d.functions = {
+      {"init", {Call::init}},
+      {"load_interstitial", {Call::load, "interstitial", 0}},
+      {"is_interstitial_ready", {Call::ready, "interstitial"}},
+      {"show_interstitial", {Call::show, "interstitial"}},
+      {"load_banner", {Call::load, "banner", 0, 1, 2}},
+      {"show_banner", {Call::show_banner, "banner"}},
+      {"hide_banner", {Call::hide_banner, "banner"}},
+      {"load_video", {Call::load, "rewarded", 0}},
+      {"is_video_ready", {Call::ready, "rewarded"}},
+      {"is_video_loaded", {Call::ready, "rewarded"}},
+      {"show_video", {Call::show, "rewarded"}},
+      {"set_test_devices", {Call::keep, "test_devices"}},
+      {"list_test_devices", {Call::kept, "test_devices", 0}},
+  };
+  d.banner_sizes = {{"small", {320, 50}}};
+  d.id_ok = uuid;
+  return d;
+}
+
+// Mobvista: one slot per unit; the interstitial and skippable shows show what is loaded, and a
+// rewarded show needs the hook's `tid` before the unit. The app key is 32 lower-case hex digits.
+Dialect mobvista() {
+  Dialect d;
+  d.module = "plugin.mivoka.lib_ads.mobvista";
+  d.provider = "mobvista";
+  d.event_name = "MobvistaEvent";
+  d.functions = {
+      {"init", {Call::init}},
+      {"load_interstitial", {Call::load, "interstitial", 0}},
+      {"is_interstitial_loaded", {Call::ready, "interstitial"}},
+      {"show_interstitial", {Call::show, "interstitial"}},
+      {"load_skippable_video", {Call::load, "video", 0}},
+      {"is_skippable_video_loaded", {Call::ready, "video"}},
+      {"show_skippable_video", {Call::show, "video"}},
+      {"load_video", {Call::load, "rewarded", 0}},
+      {"is_video_loaded", {Call::ready, "rewarded", 0}},
+      {"show_video", {Call::show, "rewarded", 1}},
+  };
+  d.init_ok = [](const json& args) {
+    const json key = engine::plugins::arg(args, 1);
+    if (!key.is_string() || key.get_ref<const std::string&>().size() != 32) return false;
+    for (char c : key.get_ref<const std::string&>())
+      if (!std::isdigit(static_cast<unsigned char>(c)) && !(c >= 'a' && c <= 'f')) return false;
+    return true;
+  };
+  d.show_ok = [](const std::string& type, const json& args) {
+    if (type != "rewarded") return true;
+    const json tid = engine::plugins::arg(args, 0);
+    return (tid.is_string() && !tid.get_ref<const std::string&>().empty()) || tid.is_number();
+  };
+  return d;
+}
+
 }  // namespace
 
 const std::vector<Dialect>& dialects() {
@@ -413,6 +542,10 @@ const std::vector<Dialect>& dialects() {
       vungle(),
       chartboost(),
       fyber(),
+      adcolony(),
+      applovin(),
+      avocarrot(),
+      mobvista(),
   };
   return rows;
 }

@@ -72,9 +72,16 @@ class Network {
         }
         st.initialized = true;
         st.init_args = args;
+        if (d_.init_event) later(st, script(d_.module).delay_ms, [this] { send("init", "success"); });
         return nullptr;
       case Call::load: return load(st, f, args, key), json(nullptr);
-      case Call::show: return show(st, f, key), json(nullptr);
+      case Call::show:
+        if (d_.show_ok && !d_.show_ok(f.type, args)) {
+          engine::log_line("sim ad: " + d_.provider + " show refused: " + args.dump());
+          send(f.type, f.type == "rewarded" ? d_.rewarded_error : d_.interstitial_error);
+          return nullptr;
+        }
+        return show(st, f, key), json(nullptr);
       case Call::ready: {
         // Without a placement: whether any slot of the type is ready.
         bool ready = false;

@@ -102,6 +102,11 @@ struct Dialect {
   // The position of the init argument listing every placement the run may load; a load of
   // another placement fails. -1: no such list.
   int init_placements = -1;
+  // The start-up is reported done, one fill delay after `init`, by a native record of the
+  // dialect's type "init" with the status "success".
+  bool init_event = false;
+  // True when a show's arguments are good (type, arguments); otherwise nothing is shown.
+  std::function<bool(const std::string& type, const json& args)> show_ok;
 };
 
 // The dialects of the simulated modules.

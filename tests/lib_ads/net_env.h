@@ -98,6 +98,7 @@ struct AdRoad {
   std::function<void(AdNetEnv&)> setup;  // before the core starts (configuration keys)
   std::vector<std::string> rewarded_events = {"displayed", "playback_ended:true"};
   std::function<void(AdNetEnv&)> check_loads;  // more checks once the loads have filled
+  std::function<void(AdNetEnv&)> check_shows;  // more checks after the shows
   // The network is reached through this entry of the legacy native bridge: `module` is
   // ignored, and a plugin function is the entry's command word (its arguments follow it).
   std::string bridge_entry;
@@ -166,6 +167,7 @@ inline void run_road(const AdRoad& row) {
                         "rewarded:playback_ended:true"),
               env.game_events.end());
   }
+  if (row.check_shows) row.check_shows(env);
 }
 
 // The headless picture of the stage with the simulated ad overlay installed.
