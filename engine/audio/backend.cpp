@@ -268,7 +268,12 @@ std::optional<double> ogg_length(std::FILE* f, long size) {
 void Chunk::decode() {
   if (chunk || failed || decoding.valid()) return;
   if (length_ms >= kBackgroundDecodeMs) {
-    decoding = std::async(std::launch::async, [p = path] { return decode_file(p, nullptr); }).share();
+    decoding = std::async(std::launch::async, [p = path] {
+                 Mix_Chunk* c = decode_file(p, nullptr);
+                 // SDL keeps a per-thread error buffer that it frees only for its own threads.
+                 SDL_TLSCleanup();
+                 return c;
+               }).share();
     return;
   }
   chunk = decode_file(path, &length_ms);

@@ -329,7 +329,11 @@ class Prefetcher {
     std::unique_lock<std::mutex> lock(m_);
     for (;;) {
       work_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-      if (stop_) return;
+      if (stop_) {
+        // A failed decode leaves SDL's per-thread error buffer, freed only for SDL's own threads.
+        SDL_TLSCleanup();
+        return;
+      }
       std::string key = std::move(queue_.front());
       queue_.pop_front();
       auto f = items_.find(key);
