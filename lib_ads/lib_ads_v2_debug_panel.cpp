@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/device/alerts.h"
 #include "engine/display/display.h"
 #include "engine/display/text.h"
 #include "engine/widgets/button.h"
 #include "lib_ads/lib_ads_v2.h"
 #include "lib_ads/lib_ads_v2_walk.h"
+#include "runtime/lib_system_ui.h"
 
 namespace lib_ads {
 
@@ -151,9 +151,9 @@ void on_rewarded(const json& e, const std::weak_ptr<LibAdsV2>& core,
     if (auto b = video.get()) relabel(*b, ok ? kVideoReady : kVideoMissing);
   } else if (action == "playback_ended") {
     if (ok)
-      engine::device::show_alert("Thanks", "Thanks for watching.", {"No Problem"}, nullptr);
+      runtime::lib_system_ui::show_alert("Thanks", "Thanks for watching.", {"No Problem"}, nullptr);
     else
-      engine::device::show_alert("Huh", "No prize for you", {"Some other time"}, nullptr);
+      runtime::lib_system_ui::show_alert("Huh", "No prize for you", {"Some other time"}, nullptr);
     auto c = core.lock();
     auto b = video.get();
     if (c && b) relabel(*b, c->is_video_ready(kVideoHook).first ? kVideoReady : kVideoMissing);

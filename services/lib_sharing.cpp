@@ -3,10 +3,10 @@
 #include <any>
 
 #include "engine/core/engine.h"
-#include "engine/device/alerts.h"
 #include "engine/device/device.h"
 #include "engine/display/display.h"
 #include "runtime/globals.h"
+#include "runtime/lib_system_ui.h"
 #include "runtime/sounds.h"
 #include "runtime/utils.h"
 
@@ -64,9 +64,9 @@ void take_screenshot(const Options& options) {
   if (options.logo) set_logo(false);
   // Only a picture that was written is reported as saved.
   if (saved)
-    engine::device::show_alert("Success",
-                               runtime::setting<std::string>("gallery_save_message", ""), {"OK"},
-                               [](const engine::device::json&) {});
+    runtime::lib_system_ui::show_alert("Success",
+                                       runtime::setting<std::string>("gallery_save_message", ""),
+                                       {"OK"}, [](const runtime::lib_system_ui::json&) {});
   else
     debug("the screen could not be saved");
   if (options.callback) options.callback();

@@ -804,7 +804,7 @@ Renderer::KeptPasses& Renderer::kept_passes(const Texture& src, const EffectDef*
     return k.source == src.serial && k.effect == def && k.wrap == src.wrap;
   });
   if (it == kept_passes_.end()) {
-    kept_passes_.push_back({src.serial, src.wrap, def});
+    kept_passes_.push_back({src.serial, src.wrap, def, 0, {}, nullptr});
     it = std::prev(kept_passes_.end());
   }
   if (it->version != version || it->values != values) {

@@ -58,7 +58,7 @@ Dialect mytarget() {
 // take none. OneMobile serves interstitials and banners only.
 Functions pid_sid_functions() {
   Functions f = {
-      {"init", {Call::init}},
+      {"init", {Call::init, ""}},
       {"load_interstitial", {.call = Call::load, .type = "interstitial", .placement = 0, .second = 1}},
       {"show_interstitial", {Call::show, "interstitial"}},
   };
@@ -143,7 +143,7 @@ Dialect admob(const std::string& module) {
   d.provider = "admob";
   d.event_name = "AdmobEvent";
   d.functions = {
-      {"init", {Call::init}},
+      {"init", {Call::init, ""}},
       {"set_test_devices", {Call::keep, "test_devices"}},
       {"list_test_devices", {Call::kept, "test_devices", 0}},
       {"set_test_mode", {Call::keep, "test_mode"}},
@@ -151,7 +151,7 @@ Dialect admob(const std::string& module) {
       {"get_auto_banner_sticker", {Call::kept, "sticker", 0}},
       {"show_banner_sticker", {Call::keep, "sticker_shown"}},
       {"get_banner_info", {Call::banner_info, "banner"}},
-      {"open_ad_inspector", {Call::inspector}},
+      {"open_ad_inspector", {Call::inspector, ""}},
   };
   add_fullscreen(d.functions, "interstitial", "interstitial", 0, -1);
   add_banner(d.functions, {Call::load, "banner", 0, 4, 6, 7, 8}, true);
@@ -245,11 +245,11 @@ Dialect superawesome() {
   d.abort = "";  // a video left early only closes
   d.rewarded_close = "closed";
   d.functions = {
-      {"init", {Call::init}},
-      {"set_test_mode", {Call::set}},
-      {"set_parental_gate_mode", {Call::set}},
-      {"set_webview_check", {Call::set}},
-      {"check_webview", {Call::ignore}},
+      {"init", {Call::init, ""}},
+      {"set_test_mode", {Call::set, ""}},
+      {"set_parental_gate_mode", {Call::set, ""}},
+      {"set_webview_check", {Call::set, ""}},
+      {"check_webview", {Call::ignore, ""}},
   };
   add_fullscreen(d.functions, "interstitial", "interstitial", 0, 0);
   add_fullscreen(d.functions, "skippable_video", "video", 0, 0);
@@ -291,14 +291,14 @@ Dialect ironsource() {
   d.abort = "";  // a video left early only closes
   d.rewarded_close = "closed";
   d.functions = {
-      {"init", {Call::init}},
-      {"set_rv_manual_mode", {Call::set}},
-      {"set_level_play_listeners", {Call::set}},
-      {"set_banners_enabled", {Call::set}},
+      {"init", {Call::init, ""}},
+      {"set_rv_manual_mode", {Call::set, ""}},
+      {"set_level_play_listeners", {Call::set, ""}},
+      {"set_banners_enabled", {Call::set, ""}},
       {"set_auto_banner_sticker", {Call::keep, "sticker"}},
       {"get_auto_banner_sticker", {Call::kept, "sticker", 0}},
       {"show_banner_sticker", {Call::keep, "sticker_shown"}},
-      {"check_integration", {Call::ignore}},
+      {"check_integration", {Call::ignore, ""}},
   };
   add_fullscreen(d.functions, "interstitial", "interstitial", 0, 0);
   add_fullscreen(d.functions, "video", "rewarded", 0, 0);
@@ -315,8 +315,8 @@ Dialect vungle() {
   d.provider = "vungle";
   d.event_name = "VungleEvent";
   d.functions = {
-      {"init", {Call::init}},
-      {"SetSDKLogging", {Call::set}},
+      {"init", {Call::init, ""}},
+      {"SetSDKLogging", {Call::set, ""}},
       {"set_gdpr_status", {Call::keep, "gdpr_status"}},
       {"get_gdpr_status", {Call::kept, "gdpr_status", 0}},
   };
@@ -333,7 +333,7 @@ Dialect chartboost() {
   d.provider = "chartboost";
   d.event_name = "ChartboostEvent";
   d.functions = {
-      {"init", {Call::init}},
+      {"init", {Call::init, ""}},
       {"load", {Call::load, "interstitial"}},
       {"isLoaded", {Call::ready, "interstitial"}},
       {"show", {Call::show, "interstitial"}},
@@ -381,7 +381,7 @@ Dialect fyber_bridge() {
   Dialect d = fyber();
   d.module = "mivokaLib.Fyber";
   d.functions = {
-      {"init", {Call::init}},
+      {"init", {Call::init, ""}},
       {"load_interstitial", {Call::load, "interstitial"}},
       {"show_interstitial", {Call::show, "interstitial"}},
       {"create_banner", {Call::load, "banner", -1, 1}},
@@ -409,8 +409,8 @@ Dialect adcolony() {
   d.event_name = "AdColonyEvent";
   d.types["init"] = "init";
   d.functions = {
-      {"init", {Call::init}},
-      {"set_test_mode", {Call::set}},
+      {"init", {Call::init, ""}},
+      {"set_test_mode", {Call::set, ""}},
       {"load_interstitial", {Call::load, "interstitial", 0}},
       {"is_interstitial_loaded", {Call::ready, "interstitial"}},
       {"show_interstitial", {Call::show, "interstitial"}},
@@ -436,15 +436,15 @@ Dialect applovin() {
   d.opened = "displayed";
   d.abort = "show_video_cancelled";
   d.functions = {
-      {"init", {Call::init}},
-      {"set_test_mode", {Call::set}},
+      {"init", {Call::init, ""}},
+      {"set_test_mode", {Call::set, ""}},
       {"load_interstitial", {Call::load, "interstitial", 0}},
       {"is_interstitial_loaded", {Call::ready, "interstitial", 0}},
       {"show_interstitial", {Call::show, "interstitial", 0}},
       {"load_video", {Call::load, "rewarded", 0}},
       {"is_video_loaded", {Call::ready, "rewarded", 0}},
       {"show_video", {Call::show, "rewarded", 0}},
-      {"show_mediation_debugger", {Call::inspector}},
+      {"show_mediation_debugger", {Call::inspector, ""}},
   };
   return d;
 }
@@ -470,7 +470,7 @@ Dialect avocarrot() {
   d.event_name = "AvocarrotEvent";
   d.opened = "displayed";
   d.functions = {
-      {"init", {Call::init}},
+      {"init", {Call::init, ""}},
       {"load_interstitial", {Call::load, "interstitial", 0}},
       {"is_interstitial_ready", {Call::ready, "interstitial"}},
       {"show_interstitial", {Call::show, "interstitial"}},
@@ -497,7 +497,7 @@ Dialect mobvista() {
   d.provider = "mobvista";
   d.event_name = "MobvistaEvent";
   d.functions = {
-      {"init", {Call::init}},
+      {"init", {Call::init, ""}},
       {"load_interstitial", {Call::load, "interstitial", 0}},
       {"is_interstitial_loaded", {Call::ready, "interstitial"}},
       {"show_interstitial", {Call::show, "interstitial"}},

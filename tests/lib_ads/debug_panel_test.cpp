@@ -5,6 +5,7 @@
 #include "engine/device/alerts.h"
 #include "engine/input/input.h"
 #include "engine/widgets/button.h"
+#include "runtime/lib_system_ui.h"
 #include "shell/popups/shell_env.h"
 #include "waterfall_env.h"
 
@@ -182,6 +183,7 @@ TEST(AdsDebugPanel, PlaybackEndAlertsAndOutlivesPanelAndCore) {
       {"closed early", std::nullopt, true, "Huh", "No prize for you", "Some other time",
        "Show video"},
   };
+  runtime::lib_system_ui::load("Android", 30);
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     for (auto& a : engine::device::open_alerts()) engine::device::cancel_alert(a.id);
@@ -197,6 +199,10 @@ TEST(AdsDebugPanel, PlaybackEndAlertsAndOutlivesPanelAndCore) {
     EXPECT_EQ(alerts[0].message, k.message);
     EXPECT_EQ(alerts[0].buttons, std::vector<std::string>{k.button});
     EXPECT_EQ(video->label(), k.label);
+    const int applied = runtime::lib_system_ui::state().applied;
+    engine::device::answer_alert(alerts[0].id, 1);
+    env.advance(50);  // answers arrive on the next frame
+    EXPECT_EQ(runtime::lib_system_ui::state().applied, applied + 1) << "full screen again";
   }
 
   // The listener stays after the panel and the core are gone, and touches neither.

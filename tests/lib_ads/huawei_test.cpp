@@ -65,7 +65,9 @@ TEST(Huawei, TestSlotsInDebugBuildsOfTheStore) {
               k.test_ids && !k.pid.is_null());
     env.advance(2000);
     // The sim takes the test slots' shape as well as the hooks'.
-    if (!k.pid.is_null()) EXPECT_TRUE(env.has_event("interstitial_event:huawei:preload:true"));
+    if (!k.pid.is_null()) {
+      EXPECT_TRUE(env.has_event("interstitial_event:huawei:preload:true"));
+    }
   }
 }
 

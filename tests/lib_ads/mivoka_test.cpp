@@ -112,7 +112,9 @@ TEST(HouseAdTokens, TheServerDecodesThemExactly) {
     ASSERT_EQ(referrer.size(), 1u);
     EXPECT_EQ(creative[0].query["aaid"], c.aaid) << "'+' and '/' arrive intact";
     EXPECT_EQ(referrer[0].query["ref"], "ref");
-    if (!c.adid) EXPECT_EQ(referrer[0].query["asku"], kNilPackageToken) << "'=' padding kept";
+    if (!c.adid) {
+      EXPECT_EQ(referrer[0].query["asku"], kNilPackageToken) << "'=' padding kept";
+    }
     ASSERT_EQ(env.init_events.size(), 1u);
     EXPECT_EQ(env.init_events[0]["ADID"], c.adid.value_or(kNil));
     EXPECT_EQ(env.init_events[0]["AAID"], c.aaid);
@@ -155,12 +157,12 @@ TEST(HouseAdQuery, StatisticsAndUrlParams) {
   };
   const std::vector<Case> cases = {
       {"&camp=7&x=1", "&camp=7&x=1"},
-      {json()},
-      {"&a b"},
-      {"&frag#x"},
-      {std::string("&\x01")},
-      {std::string(513, 'x')},
-      {12},
+      {json(), ""},
+      {"&a b", ""},
+      {"&frag#x", ""},
+      {std::string("&\x01"), ""},
+      {std::string(513, 'x'), ""},
+      {12, ""},
   };
   for (auto& c : cases)
     EXPECT_EQ(lib_ads::xp_url_params({{"pid", "p"}, {"url_params", c.params}}), c.kept)
@@ -196,7 +198,9 @@ TEST(HouseAdReferrer, SentUntilItOnceSucceeds) {
     m->load_interstitial({{"pid", "p"}});  // a request that always goes out, to wait on
     env.settle(c.sent ? 2 : 1);
     EXPECT_EQ(env.requests(true).size(), c.sent ? 1u : 0u) << static_cast<int>(c.file);
-    if (c.sent) EXPECT_EQ(env.doc_file("lam_ref.json"), json({{"checked", true}}));
+    if (c.sent) {
+      EXPECT_EQ(env.doc_file("lam_ref.json"), json({{"checked", true}}));
+    }
     EXPECT_TRUE(std::filesystem::is_directory(env.docs / "xpcache"));
   }
 }
@@ -228,7 +232,9 @@ TEST(HouseAdReferrer, AnswersDecideWhetherItIsRecorded) {
     else
       env.answer(c.status, c.body);
     EXPECT_EQ(env.doc_file("lam_ref.json").has_value(), c.written) << c.status << c.body;
-    if (!c.logged.empty()) EXPECT_TRUE(env.logged(c.logged)) << c.logged;
+    if (!c.logged.empty()) {
+      EXPECT_TRUE(env.logged(c.logged)) << c.logged;
+    }
     // The next start asks again unless it was recorded.
     std::make_shared<LibAdsMivoka>()->init({});
     EXPECT_EQ(env.urls.size(), c.written ? 1u : 2u);

@@ -152,8 +152,9 @@ TEST(SimulatedAds, TheCreativeEnds) {
     lib_ads::open_simulated_creative(c.type, {{"provider", "admob"}});
     ASSERT_TRUE(env.creative()) << c.what;
     EXPECT_TRUE(runtime::globals().KEY_EVENT_BLOCKED) << c.what;
-    if (c.type == "rewarded_video")
+    if (c.type == "rewarded_video") {
       EXPECT_FALSE(simulated_ads().rewarded_video_ready) << c.what << ": shown, no longer ready";
+    }
     ASSERT_FALSE(env.events.empty());
     EXPECT_EQ(env.events[0]["action"], "displayed");
     EXPECT_EQ(env.events[0]["provider"], "admob");
@@ -164,7 +165,9 @@ TEST(SimulatedAds, TheCreativeEnds) {
     std::vector<std::string> names = env.names();
     names.erase(names.begin());
     EXPECT_EQ(names, c.ends) << c.what;
-    if (c.type == "rewarded_video") EXPECT_EQ(env.events.back()["success"], c.success) << c.what;
+    if (c.type == "rewarded_video") {
+      EXPECT_EQ(env.events.back()["success"], c.success) << c.what;
+    }
     EXPECT_NEAR(ended, c.at_ms, 20) << c.what;
     EXPECT_FALSE(env.creative()) << c.what;
     EXPECT_FALSE(runtime::globals().KEY_EVENT_BLOCKED) << c.what << ": keys reach the app again";

@@ -200,7 +200,9 @@ TEST(AndroidOnlyNetworks, NoPluginOnItunes) {
     EXPECT_EQ(a->initialized, std::optional<bool>(true));
     for (const auto& [op, o] : def.ops) {
       a->run(op, h);
-      if (!o.log.empty()) EXPECT_TRUE(env.logged("\"" + o.log + "\"")) << op;
+      if (!o.log.empty()) {
+        EXPECT_TRUE(env.logged("\"" + o.log + "\"")) << op;
+      }
     }
     EXPECT_TRUE(plugins::calls_of(n.module).empty());
     EXPECT_FALSE(a->is_rewarded_video_ready(h));

@@ -192,9 +192,12 @@ TEST(XpLoader, LoadFailuresEndInOneNoads) {
       EXPECT_EQ(info.rfind(c.info.substr(0, c.info.size() - 1), 0), 0u) << c.what << ": " << info;
     else
       EXPECT_EQ(info, c.info) << c.what;
-    if (!c.extra.empty()) EXPECT_TRUE(s.contains(c.extra) && !s[c.extra].is_null()) << c.what;
-    if (c.extra == "details" && c.what == "creative without success")
+    if (!c.extra.empty()) {
+      EXPECT_TRUE(s.contains(c.extra) && !s[c.extra].is_null()) << c.what;
+    }
+    if (c.extra == "details" && c.what == "creative without success") {
       EXPECT_EQ(s["details"], "no campaign");
+    }
     EXPECT_FALSE(l->is_ready()) << c.what;
     // No refused image stays in the cache.
     EXPECT_FALSE(engine::files::exists(env.docs / "xpcache" / "icon.png")) << c.what;

@@ -187,7 +187,9 @@ TEST(ThiefCar, RockHitSlowsTheCarUnlessShielded) {
     EXPECT_TRUE(hit_sound);
     EXPECT_EQ(rig.car->alpha(), c.shielded ? 1 : 0.7);
     rig.env.advance(1000.0 / 60);
-    if (!c.shielded) EXPECT_LT(ph::linear_velocity(rig.hull()).x, vx);  // pushed back
+    if (!c.shielded) {  // pushed back
+      EXPECT_LT(ph::linear_velocity(rig.hull()).x, vx);
+    }
     rig.env.advance(400);
     EXPECT_NEAR(rock->alpha(), 0, 1e-6);
     // The burst fades after 550 ms and goes.
@@ -304,7 +306,9 @@ TEST(ThiefCar, Screenshot) {
   auto rock = rig.obstacle();
   mt::rock_hit(*rig.car, *rock);
   rig.env.advance(100);
-  if (shots.ok()) EXPECT_TRUE(shots.take("thief_car"));
+  if (shots.ok()) {
+    EXPECT_TRUE(shots.take("thief_car"));
+  }
 }
 
 }  // namespace

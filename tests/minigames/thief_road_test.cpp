@@ -209,7 +209,9 @@ TEST(ThiefRoad, BackgroundPiecesStayInsideTheirWidth) {
       // compare the files
       auto a = std::dynamic_pointer_cast<engine::Image>(piece->houses[i - 1]);
       auto b = std::dynamic_pointer_cast<engine::Image>(piece->houses[i]);
-      if (a && b) EXPECT_NE(a->file(), b->file());
+      if (a && b) {
+        EXPECT_NE(a->file(), b->file());
+      }
     }
     for (const auto& s : piece->street_items) {
       const double half = s->width() / 2;
@@ -270,7 +272,9 @@ TEST(ThiefRoad, Screenshot) {
   w.hills->set_x(-2000 + 20);
   w.host->layer("hills_front")->set_x(-2000 + 20);
   w.env->advance(500);
-  if (shots.ok()) EXPECT_TRUE(shots.take("thief_road"));
+  if (shots.ok()) {
+    EXPECT_TRUE(shots.take("thief_road"));
+  }
 }
 
 }  // namespace

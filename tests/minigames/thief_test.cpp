@@ -107,9 +107,15 @@ TEST(ThiefChase, PedalRules) {
     EXPECT_NEAR(c.game->pedal_step(k.m, k.f), k.expect, 1e-9);
     const double w = ph::angular_velocity(c.hull());
     // The righting alone turns the car back towards level; a tilt dominates it.
-    if (k.tilt == 0) EXPECT_LT(w * a, 0);
-    if (k.tilt < 0) EXPECT_LT(w, 0);
-    if (k.tilt > 0) EXPECT_GT(w, 0);
+    if (k.tilt == 0) {
+      EXPECT_LT(w * a, 0);
+    }
+    if (k.tilt < 0) {
+      EXPECT_LT(w, 0);
+    }
+    if (k.tilt > 0) {
+      EXPECT_GT(w, 0);
+    }
   }
 }
 
@@ -250,7 +256,9 @@ TEST(ThiefChase, Screenshot) {
   minigame_test::Shots shots;
   c.game->pedal_state = "forward";
   c.env->advance(6000);
-  if (shots.ok()) EXPECT_TRUE(shots.take("minigame_thief"));
+  if (shots.ok()) {
+    EXPECT_TRUE(shots.take("minigame_thief"));
+  }
 }
 
 }  // namespace

@@ -29,13 +29,20 @@ const char* kSignInPage =
     "<body><form action=\"/login\"><input name=\"user\"><input type=\"submit\"></form>"
     "</body></html>";
 
-std::string status_line(int status) {
+std::string_view status_line(int status) {
   switch (status) {
     case 200: return "HTTP/1.1 200 OK\r\n";
     case 302: return "HTTP/1.1 302 Found\r\n";
     case 304: return "HTTP/1.1 304 Not Modified\r\n";
     default: return "HTTP/1.1 404 Not Found\r\n";
   }
+}
+
+// The status line and the first header fields of an answer.
+std::string head(int status, std::string_view fields) {
+  std::string s(status_line(status));
+  s.append(fields);
+  return s;
 }
 
 // What a 10 MB answer holds: the good body, then padding (blanks for text, zeros for pictures),
@@ -110,7 +117,7 @@ std::string gzip_huge(const Answer& a) {
 }
 
 std::string full_answer(const Answer& a) {
-  return status_line(200) + "Content-Type: " + a.content_type +
+  return head(200, "Content-Type: ") + a.content_type +
          "\r\nContent-Length: " + std::to_string(a.body.size()) + "\r\nConnection: close\r\n\r\n" +
          a.body;
 }
@@ -207,7 +214,7 @@ struct FaultServer::Impl {
         if (it != answers.end()) good = it->second;
       }
       if (!good)
-        send_all(fd, status_line(404) + "Content-Length: 0\r\nConnection: close\r\n\r\n");
+        send_all(fd, head(404, "Content-Length: 0\r\nConnection: close\r\n\r\n"));
       else
         misbehave(fd, target, path, *good);
     }
@@ -232,9 +239,10 @@ struct FaultServer::Impl {
         return;
       }
       case Fault::CutBody: {
-        std::string all = full_answer(a);
-        all.resize(all.size() - (a.body.size() + 1) / 2);
-        send_all(fd, all);
+        // The head and the first half of the body; the cut never reaches into the head.
+        const std::string all = full_answer(a);
+        const std::size_t cut = std::min(all.size(), (a.body.size() + 1) / 2);
+        send_all(fd, std::string_view(all).substr(0, all.size() - cut));
         return;
       }
       case Fault::Huge:
@@ -243,7 +251,7 @@ struct FaultServer::Impl {
             fault == Fault::HugeAnnounced
                 ? "\r\nContent-Length: " + std::to_string(a.body.size() + pad_bytes(a))
                 : "";
-        if (!send_all(fd, status_line(200) + "Content-Type: " + a.content_type + length +
+        if (!send_all(fd, head(200, "Content-Type: ") + a.content_type + length +
                               "\r\nConnection: close\r\n\r\n" + a.body))
           return;
         const std::string pad(64 * 1024, pad_char(a));
@@ -256,24 +264,24 @@ struct FaultServer::Impl {
       }
       case Fault::HugeGzip: {
         const std::string gz = gzip_huge(a);
-        send_all(fd, status_line(200) + "Content-Type: " + a.content_type +
+        send_all(fd, head(200, "Content-Type: ") + a.content_type +
                          "\r\nContent-Encoding: gzip\r\nContent-Length: " +
                          std::to_string(gz.size()) + "\r\nConnection: close\r\n\r\n" + gz);
         return;
       }
       case Fault::RedirectLoop:
-        send_all(fd, status_line(302) + "Location: http://" + host() + target +
+        send_all(fd, head(302, "Location: http://") + host() + target +
                          "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         return;
       case Fault::RedirectFile:
-        send_all(fd, status_line(302) + "Location: file://" + (foreign_dir.string() + path) +
+        send_all(fd, head(302, "Location: file://") + (foreign_dir.string() + path) +
                          "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         return;
       case Fault::WrongType:
         send_all(fd, full_answer({"text/html; charset=utf-8", kSignInPage}));
         return;
       case Fault::NotModified:
-        send_all(fd, status_line(304) + "Connection: close\r\n\r\n");
+        send_all(fd, head(304, "Connection: close\r\n\r\n"));
         return;
     }
   }

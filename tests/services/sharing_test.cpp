@@ -11,6 +11,7 @@
 #include "engine/device/device.h"
 #include "engine/display/display.h"
 #include "engine/render/texture.h"
+#include "runtime/lib_system_ui.h"
 #include "shell/popups/shell_env.h"
 
 namespace share = services::lib_sharing;
@@ -102,6 +103,19 @@ TEST(Sharing, ScreenshotCarriesTheLogoOnlyInThePicture) {
   EXPECT_EQ(alerts[0].title, "Success");
   EXPECT_EQ(alerts[0].message, "Image was saved to Photo library");
   EXPECT_EQ(env.audio->count("camera"), 3);
+}
+
+TEST(Sharing, AnsweringTheSavedAlertRestoresTheFullScreen) {
+  ShareEnv env;
+  if (!env.r.open()) GTEST_SKIP() << "no GL";
+  runtime::lib_system_ui::load("Android", 30);
+  share::take_screenshot(env.options());
+  const auto alerts = device::open_alerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  const int applied = runtime::lib_system_ui::state().applied;
+  device::answer_alert(alerts[0].id, 1);
+  env.advance(50);  // answers arrive on the next frame
+  EXPECT_EQ(runtime::lib_system_ui::state().applied, applied + 1);
 }
 
 TEST(Sharing, NoRendererNoSuccess) {

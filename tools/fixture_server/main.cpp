@@ -24,7 +24,7 @@ volatile std::sig_atomic_t g_stop = 0;
 
 std::string read_document(const std::string& name, const std::string& host) {
   using namespace fixture_server;
-  std::string body = replace_all(read_file(std::string(MIVOKA_FIXTURE_DIR) + "/" + name),
+  std::string body = replace_all(read_file(MIVOKA_FIXTURE_DIR "/" + name),
                                  "{{BASE}}", "http://" + host);
   return with_host(std::move(body), host);
 }

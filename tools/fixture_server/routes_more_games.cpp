@@ -11,8 +11,8 @@ namespace fixture_server {
 
 void add_more_games_routes(testenv::HttpFixture& server, const std::string& host,
                            const std::string& scenario) {
-  const std::string dir = std::string(MIVOKA_FIXTURE_DIR) + "/../more_games/";
-  const std::string resources = std::string(MIVOKA_RESOURCE_DIR) + "/cross_v3/";
+  const std::string dir = MIVOKA_FIXTURE_DIR "/../more_games/";
+  const std::string resources = MIVOKA_RESOURCE_DIR "/cross_v3/";
   server.route("/cooking_games/list.php", [=](const testenv::HttpHit& hit) {
     std::string doc = "list.json";
     if (scenario == "newgame") doc = hit.query.count("version") && hit.query.at("version") == "8"

@@ -62,8 +62,9 @@ TEST(Menu, FlavourTable) {
     // The strip's label lies on the strip, below the privacy button, never over it.
     auto label = env.find("crosspromo_text");
     EXPECT_NEAR(label->y(), 320 + 9 - 50, 1e-6);
-    if (auto privacy = env.find("privacy"))
+    if (auto privacy = env.find("privacy")) {
       EXPECT_LE(privacy->content_bounds().y_max, label->content_bounds().y_min);
+    }
     if (std::string(c.flavour) == "play") screenshot("menu.png");
   }
 }
