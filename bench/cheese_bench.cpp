@@ -7,17 +7,14 @@
 
 #include <memory>
 
-#include "engine/app/window.h"
 #include "engine/core/engine.h"
 #include "engine/display/display.h"
-#include "engine/render/capture.h"
-#include "engine/render/stage_renderer.h"
 #include "minigames/minigame_cheese.h"
 #include "runtime/globals.h"
+#include "tests/support/headless_view.h"
 
 namespace {
 
-namespace r = engine::render;
 using minigames::cheese::CheeseGame;
 
 std::shared_ptr<CheeseGame> build() {
@@ -42,16 +39,8 @@ BENCHMARK(BM_CheeseCreate)->Unit(benchmark::kMillisecond);
 void BM_CheeseBusiestFrame(benchmark::State& state) {
   engine::Engine::reset(true);
   runtime::reset_globals();
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  engine::app::WindowDef def;
-  def.headless = true;
-  def.width = 960;
-  def.height = 640;
-  auto window = engine::app::Window::open(def);
-  if (!window) return state.SkipWithError("no GL ES context");
-  auto renderer = std::make_unique<r::Renderer>(window->gl_major());
-  auto stage = std::make_unique<r::StageRenderer>(*renderer);
-  r::install_display_providers();
+  testenv::HeadlessView view(960, 640);
+  if (!view.ok()) return state.SkipWithError("no GL ES context");
   engine::stage().set_window_size(960, 640);
   auto game = build();
   game->enable(true);
@@ -64,17 +53,11 @@ void BM_CheeseBusiestFrame(benchmark::State& state) {
   game->init_drop_side_particles(true, 1, 1, 75, 267);
   game->init_drop_side_particles(true, 1, 2, 405, 267);
   engine::engine().advance(100);
-  auto draw = [&] {
-    renderer->begin_frame(r::StageRenderer::viewport_of(engine::screen()));
-    stage->draw_stage();
-    renderer->end_frame();
-  };
-  draw();
-  for (auto _ : state) draw();
-  state.counters["draw_calls"] = renderer->stats().draw_calls;
+  view.draw();
+  for (auto _ : state) view.draw();
+  state.counters["draw_calls"] = view.renderer->stats().draw_calls;
   game->destroy();
-  stage.reset();
-  renderer.reset();
+  view.drop_renderers();
 }
 BENCHMARK(BM_CheeseBusiestFrame)->Unit(benchmark::kMicrosecond);
 

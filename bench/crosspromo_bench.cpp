@@ -8,19 +8,17 @@
 #include <filesystem>
 
 #include "engine/app/headless.h"
-#include "engine/app/window.h"
 #include "engine/core/engine.h"
 #include "engine/files/files.h"
 #include "engine/input/input.h"
 #include "engine/render/capture.h"
-#include "engine/render/renderer.h"
-#include "engine/render/stage_renderer.h"
 #include "runtime/globals.h"
 #include "runtime/settings.h"
 #include "runtime/sounds.h"
 #include "runtime/utils.h"
 #include "services/crosspromo_carousel.h"
 #include "services/crosspromo_feed.h"
+#include "tests/support/headless_view.h"
 #include "tests/support/xp_pictures.h"
 
 namespace {
@@ -99,69 +97,45 @@ void BM_CarouselDragLogic(benchmark::State& st) {
 }
 BENCHMARK(BM_CarouselDragLogic)->Unit(benchmark::kMicrosecond);
 
-struct Gl {
-  std::unique_ptr<engine::app::Window> window;
-  std::unique_ptr<engine::render::Renderer> renderer;
-  std::unique_ptr<engine::render::StageRenderer> stage;
-  bool open() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    engine::app::WindowDef def;
-    def.headless = true;
-    def.width = 960;
-    def.height = 640;
-    window = engine::app::Window::open(def);
-    if (!window) return false;
-    renderer = std::make_unique<engine::render::Renderer>(window->gl_major());
-    stage = std::make_unique<engine::render::StageRenderer>(*renderer);
-    engine::render::install_display_providers();
-    return true;
-  }
-  void draw() {
-    renderer->begin_frame(engine::render::StageRenderer::viewport_of(engine::screen()));
-    stage->draw_stage();
-    renderer->end_frame();
-  }
-};
-
 // The drag step drawn: the CPU time of the submission (the GL work is finished outside it).
 void BM_CarouselDragSubmit(benchmark::State& st) {
   engine::Engine::reset(true);
-  Gl gl;
-  if (!gl.open()) return st.SkipWithError("no GL ES context");
+  testenv::HeadlessView view(960, 640);
+  if (!view.ok()) return st.SkipWithError("no GL ES context");
   CarouselWorld world;
   world.open();
-  gl.draw();
+  view.draw();
   glFinish();
   Finger f;
   for (auto _ : st) {
     f.move();
-    gl.draw();
+    view.draw();
     st.PauseTiming();
     glFinish();
     st.ResumeTiming();
   }
-  st.counters["draw_calls"] = gl.renderer->stats().draw_calls;
+  st.counters["draw_calls"] = view.renderer->stats().draw_calls;
 }
 BENCHMARK(BM_CarouselDragSubmit)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // The opening frame: the carousel built and drawn the first time (its pictures loaded).
 void BM_CarouselOpeningFrame(benchmark::State& st) {
   engine::Engine::reset(true);
-  Gl gl;
-  if (!gl.open()) return st.SkipWithError("no GL ES context");
+  testenv::HeadlessView view(960, 640);
+  if (!view.ok()) return st.SkipWithError("no GL ES context");
   CarouselWorld world;
   size_t loaded = 0;
   for (auto _ : st) {
-    const size_t before = gl.renderer->textures().live_count();
+    const size_t before = view.renderer->textures().live_count();
     auto c = xp::new_crosspromo("com.mivoka.page1");
-    gl.draw();
+    view.draw();
     glFinish();
-    loaded = std::max(loaded, gl.renderer->textures().live_count() - before);
+    loaded = std::max(loaded, view.renderer->textures().live_count() - before);
     st.PauseTiming();
     c->destroy();
     c.reset();
     engine::engine().advance(1000.0 / 60);
-    gl.draw();
+    view.draw();
     st.ResumeTiming();
   }
   // The textures the first opening frame made: the pictures of the pages drawn and the controls

@@ -5,15 +5,13 @@
 
 #include "bench/minigame_bench.h"
 #include "engine/app/headless.h"
-#include "engine/app/window.h"
 #include "engine/core/engine.h"
-#include "engine/render/capture.h"
-#include "engine/render/stage_renderer.h"
 #include "hub/market.h"
 #include "hub/market_view.h"
 #include "runtime/globals.h"
 #include "runtime/settings.h"
 #include "runtime/sounds.h"
+#include "tests/support/headless_view.h"
 
 namespace {
 
@@ -82,31 +80,21 @@ BENCHMARK(BM_HubFrame)->Iterations(600)->Unit(benchmark::kMicrosecond);
 // render benchmark's finished frame.
 void BM_HubFrameDrawn(benchmark::State& st) {
   engine::Engine::reset(true);
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  engine::app::WindowDef def;
-  def.headless = true;
-  def.width = 960;
-  def.height = 640;
-  auto window = engine::app::Window::open(def);
-  if (!window) return st.SkipWithError("no GL ES context");
-  engine::render::Renderer renderer(window->gl_major());
-  engine::render::StageRenderer stage(renderer);
-  engine::render::install_display_providers();
+  testenv::HeadlessView view(960, 640);
+  if (!view.ok()) return st.SkipWithError("no GL ES context");
   {
     HubWorld world(960, 640);
     auto frame = [&] {
       engine::engine().advance(1000.0 / 60);
-      renderer.begin_frame(engine::render::StageRenderer::viewport_of(engine::screen()));
-      stage.draw_stage();
-      renderer.end_frame();
+      view.draw();
     };
     frame();
     for (auto _ : st) {
       frame();
       glFinish();
     }
-    st.counters["draw_calls"] = renderer.stats().draw_calls;
-    st.counters["vertices"] = renderer.stats().vertices;
+    st.counters["draw_calls"] = view.renderer->stats().draw_calls;
+    st.counters["vertices"] = view.renderer->stats().vertices;
     st.counters["shoppers"] = world.shoppers();
   }
 }

@@ -13,21 +13,20 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <unistd.h>
 
-#include "engine/app/window.h"
 #include "engine/core/engine.h"
 #include "engine/files/files.h"
 #include "engine/input/input.h"
-#include "engine/render/renderer.h"
-#include "engine/render/stage_renderer.h"
 #include "runtime/globals.h"
 #include "runtime/settings.h"
 #include "runtime/sounds.h"
 #include "runtime/utils.h"
 #include "services/lib_crosspromo_v3.h"
 #include "services/more_games_screen.h"
+#include "tests/support/headless_view.h"
 
 namespace {
 
@@ -52,25 +51,15 @@ double thread_cpu_ms() {
 // globals of the play flavour at device scale 2 and a GL context of 960 x 640.
 struct World {
   fs::path docs = fs::temp_directory_path() / ("mivoka_more_games_bench_" + std::to_string(::getpid()));
-  std::unique_ptr<engine::app::Window> window;
-  std::unique_ptr<engine::render::Renderer> renderer;
-  std::unique_ptr<engine::render::StageRenderer> stage;
+  std::optional<testenv::HeadlessView> view;
 
   bool open() {
     engine::Engine::reset(true);
     fs::remove_all(docs);
     fs::create_directories(docs / mg::kIconDir);
     engine::files::set_documents_dir(docs);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    engine::app::WindowDef def;
-    def.headless = true;
-    def.width = 960;
-    def.height = 640;
-    window = engine::app::Window::open(def);
-    if (!window) return false;
-    renderer = std::make_unique<engine::render::Renderer>(window->gl_major());
-    stage = std::make_unique<engine::render::StageRenderer>(*renderer);
-    engine::render::install_display_providers();
+    view.emplace(960, 640);
+    if (!view->ok()) return false;
     engine::stage().set_window_size(960, 640);
 
     runtime::reset_globals();
@@ -105,15 +94,10 @@ struct World {
     runtime::utils::saveTable({{"version", 7}, {"last_update", runtime::utils::epoch_now()}},
                               mg::kVersionFile);
   }
-  void draw() {
-    renderer->begin_frame(engine::render::StageRenderer::viewport_of(engine::screen()));
-    stage->draw_stage();
-    renderer->end_frame();
-  }
+  void draw() { view->draw(); }
   ~World() {
     mg::destroy();
-    stage.reset();
-    renderer.reset();
+    if (view) view->drop_renderers();
     runtime::reset_globals();
     engine::files::set_documents_dir({});
     std::error_code ec;
@@ -143,8 +127,8 @@ void BM_MoreGamesScrollSubmit(benchmark::State& st) {
     st.ResumeTiming();
   }
   engine::input().touch(engine::TouchPhase::Ended, 0, 240, y);
-  st.counters["draw_calls"] = w.renderer->stats().draw_calls;
-  st.counters["vertices"] = w.renderer->stats().vertices;
+  st.counters["draw_calls"] = w.view->renderer->stats().draw_calls;
+  st.counters["vertices"] = w.view->renderer->stats().vertices;
 }
 BENCHMARK(BM_MoreGamesScrollSubmit)->Iterations(300)->Unit(benchmark::kMicrosecond);
 

@@ -16,8 +16,6 @@ json zone_and_app(const json& hook) {
 
 json zone(const json& hook) { return arg_of(hook, "sid"); }
 
-const char* word(bool b) { return b ? "true" : "false"; }
-
 // The non-empty pieces of a comma-separated text, in order.
 json split_zones(const std::string& text) {
   json zones = json::array();
@@ -91,30 +89,19 @@ NetworkDef adcolony_def() {
   d.ops["show_rewarded_video"] = {Ids::sid, "rewarded_show", "show_video", zone,
                                   false, "", nullptr, true};
 
-  auto op = [](const char* name, const char* set) {
-    return [name, set](NetworkAdapter& a, const json& params) { a.run(name, param_set(params, set)); };
-  };
   auto test_mode = [](bool on) {
     return [on](NetworkAdapter& a, const json&) { static_cast<AdColonyAdapter&>(a).set_test_mode(on); };
   };
   d.panel = {
-      {"Init", [](NetworkAdapter& a, const json& params) { a.init(param_set(params, "init_params")); }},
+      {"Init", panel_init("init_params")},
       {"", nullptr},
-      {"Load interstitial", op("load_interstitial", "interstitial_params")},
-      {"Show interstitial", op("show_interstitial", "interstitial_params")},
-      {"Interstitial ready",
-       [](NetworkAdapter& a, const json&) {
-         const json r = a.plugin() ? a.plugin().call("is_interstitial_loaded") : json(false);
-         a.debug(std::string("Interstitial ready: ") + word(r == json(true)));
-       }},
+      {"Load interstitial", panel_op("load_interstitial", "interstitial_params")},
+      {"Show interstitial", panel_op("show_interstitial", "interstitial_params")},
+      {"Interstitial ready", panel_plugin_line("Interstitial ready: ", "is_interstitial_loaded")},
       {"", nullptr},
-      {"Load Rewarded", op("load_rewarded_video", "rewarded_video_params")},
-      {"Show Rewarded", op("show_rewarded_video", "rewarded_video_params")},
-      {"Rewarded Ready",
-       [](NetworkAdapter& a, const json& params) {
-         const bool r = a.is_rewarded_video_ready(param_set(params, "rewarded_video_params"));
-         a.debug(std::string("video ready: ") + word(r));
-       }},
+      {"Load Rewarded", panel_op("load_rewarded_video", "rewarded_video_params")},
+      {"Show Rewarded", panel_op("show_rewarded_video", "rewarded_video_params")},
+      {"Rewarded Ready", panel_video_ready("rewarded_video_params")},
       {"", nullptr},
       {"Test mode ON", test_mode(true)},
       {"Test mode OFF", test_mode(false)},

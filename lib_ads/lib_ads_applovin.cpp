@@ -55,9 +55,6 @@ NetworkDef applovin_def() {
   d.not_ready_line = "Rewarded not ready";
   d.system_event = false;
 
-  auto op = [](const char* name, const char* set) {
-    return [name, set](NetworkAdapter& a, const json& params) { a.run(name, param_set(params, set)); };
-  };
   auto without_max = [](PanelRow r) {
     r.shown = [](const NetworkAdapter&, const json&) { return !config_flag("applovin_max"); };
     r.width = 250;
@@ -73,8 +70,8 @@ NetworkDef applovin_def() {
   d.panel = {
       {"Init", [](NetworkAdapter& a, const json&) { a.init(json()); }},
       {"", nullptr},
-      {"Load interstitial", op("load_interstitial", "interstitial_params")},
-      {"Show interstitial", op("show_interstitial", "interstitial_params")},
+      {"Load interstitial", panel_op("load_interstitial", "interstitial_params")},
+      {"Show interstitial", panel_op("show_interstitial", "interstitial_params")},
       {"is Interstitial Ready",
        [](NetworkAdapter& a, const json& params) {
          const json r = a.plugin() ? a.plugin().call("is_interstitial_loaded",
@@ -87,8 +84,8 @@ NetworkDef applovin_def() {
       without_max({"Load interstitial NO zone",
                    [](NetworkAdapter& a, const json&) { a.run("load_interstitial", json()); }}),
       {"", nullptr},
-      {"Load Rewarded", op("load_rewarded_video", "rewarded_video_params")},
-      {"Show Rewarded", op("show_rewarded_video", "rewarded_video_params")},
+      {"Load Rewarded", panel_op("load_rewarded_video", "rewarded_video_params")},
+      {"Show Rewarded", panel_op("show_rewarded_video", "rewarded_video_params")},
       {"is Rewarded Ready",
        [](NetworkAdapter& a, const json& params) {
          const bool ready = a.is_rewarded_video_ready(param_set(params, "rewarded_video_params"));

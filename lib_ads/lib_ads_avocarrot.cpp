@@ -57,9 +57,6 @@ NetworkDef avocarrot_def() {
   d.ops["show_rewarded_video"] = {Ids::none, "rewarded_show", "show_video", nullptr};
   d.ready_fn = "is_video_ready";
 
-  auto op = [](const char* name, const char* set) {
-    return [name, set](NetworkAdapter& a, const json& params) { a.run(name, param_set(params, set)); };
-  };
   auto devices = [](NetworkAdapter& a) -> AvocarrotAdapter& { return static_cast<AvocarrotAdapter&>(a); };
   auto offered = [](const char* fn) {
     return [fn](const NetworkAdapter& a, const json&) { return a.plugin().has(fn); };
@@ -77,22 +74,17 @@ NetworkDef avocarrot_def() {
                          }};
   clear_devices.shown = offered("set_test_devices");
   d.panel = {
-      {"Init",
-       [](NetworkAdapter& a, const json& params) { a.init(param_set(params, "interstitial_params")); }},
+      {"Init", panel_init("interstitial_params")},
       {"", nullptr},
-      {"Show banner", op("load_banner", "banner_params")},
-      {"Hide banner", op("hide_banner", "banner_params")},
+      {"Show banner", panel_op("load_banner", "banner_params")},
+      {"Hide banner", panel_op("hide_banner", "banner_params")},
       {"", nullptr},
-      {"Load interstitial", op("load_interstitial", "interstitial_params")},
-      {"Show interstitial", op("show_interstitial", "interstitial_params")},
+      {"Load interstitial", panel_op("load_interstitial", "interstitial_params")},
+      {"Show interstitial", panel_op("show_interstitial", "interstitial_params")},
       {"", nullptr},
-      {"Load Rewarded", op("load_rewarded_video", "rewarded_video_params")},
-      {"Show Rewarded", op("show_rewarded_video", "rewarded_video_params")},
-      {"Rewarded Ready",
-       [](NetworkAdapter& a, const json& params) {
-         const bool r = a.is_rewarded_video_ready(param_set(params, "rewarded_video_params"));
-         a.debug(std::string("video ready: ") + word(r));
-       }},
+      {"Load Rewarded", panel_op("load_rewarded_video", "rewarded_video_params")},
+      {"Show Rewarded", panel_op("show_rewarded_video", "rewarded_video_params")},
+      {"Rewarded Ready", panel_video_ready("rewarded_video_params")},
       {"", nullptr},
       set_devices,
       list_devices,

@@ -18,8 +18,6 @@ json tid_and_unit(const json& hook) {
   return json::array({hook.value("tid", json()), hook.value("sid", json())});
 }
 
-const char* word(bool b) { return b ? "true" : "false"; }
-
 }  // namespace
 
 bool MobvistaAdapter::show_video(const json& hook) {
@@ -57,36 +55,23 @@ NetworkDef mobvista_def() {
   d.ready_ids = Ids::sid;
   d.ready_args = unit;
 
-  auto op = [](const char* name, const char* set) {
-    return [name, set](NetworkAdapter& a, const json& params) { a.run(name, param_set(params, set)); };
-  };
-  auto loaded_line = [](const char* text, const char* fn) {
-    return [text, fn](NetworkAdapter& a, const json&) {
-      const json r = a.plugin() ? a.plugin().call(fn) : json(false);
-      a.debug(text + std::string(word(r == json(true))));
-    };
-  };
   d.panel = {
-      {"Init", [](NetworkAdapter& a, const json& params) { a.init(param_set(params, "interstitial_params")); }},
+      {"Init", panel_init("interstitial_params")},
       {"", nullptr},
-      {"Load interstitial", op("load_interstitial", "interstitial_params")},
-      {"Show interstitial", [](NetworkAdapter& a, const json&) { a.run("show_interstitial", json::object()); }},
-      {"Interstitial Ready", loaded_line("interstitial ready: ", "is_interstitial_loaded")},
+      {"Load interstitial", panel_op("load_interstitial", "interstitial_params")},
+      {"Show interstitial", panel_op("show_interstitial", "interstitial_params")},
+      {"Interstitial Ready", panel_plugin_line("interstitial ready: ", "is_interstitial_loaded")},
       {"", nullptr},
-      {"Load Video", op("load_video", "video_params")},
+      {"Load Video", panel_op("load_video", "video_params")},
       {"Show Video",
        [](NetworkAdapter& a, const json& params) {
          static_cast<MobvistaAdapter&>(a).show_video(param_set(params, "video_params"));
        }},
-      {"Video Ready", loaded_line("skippable video ready: ", "is_skippable_video_loaded")},
+      {"Video Ready", panel_plugin_line("skippable video ready: ", "is_skippable_video_loaded")},
       {"", nullptr},
-      {"Load Rewarded", op("load_rewarded_video", "rewarded_video_params")},
-      {"Show Rewarded", op("show_rewarded_video", "rewarded_video_params")},
-      {"Rewarded Ready",
-       [](NetworkAdapter& a, const json& params) {
-         const bool r = a.is_rewarded_video_ready(param_set(params, "rewarded_video_params"));
-         a.debug(std::string("video ready: ") + word(r));
-       }},
+      {"Load Rewarded", panel_op("load_rewarded_video", "rewarded_video_params")},
+      {"Show Rewarded", panel_op("show_rewarded_video", "rewarded_video_params")},
+      {"Rewarded Ready", panel_video_ready("rewarded_video_params")},
   };
   return d;
 }

@@ -468,6 +468,20 @@ PanelRun panel_init(const char* set) {
   return [set](NetworkAdapter& a, const json& params) { a.init(param_set(params, set)); };
 }
 
+PanelRun panel_video_ready(const char* set) {
+  return [set](NetworkAdapter& a, const json& params) {
+    const bool ready = a.is_rewarded_video_ready(param_set(params, set));
+    a.debug(std::string("video ready: ") + (ready ? "true" : "false"));
+  };
+}
+
+PanelRun panel_plugin_line(const char* text, const char* fn) {
+  return [text, fn](NetworkAdapter& a, const json&) {
+    const json r = a.plugin() ? a.plugin().call(fn) : json(false);
+    a.debug(text + std::string(r == json(true) ? "true" : "false"));
+  };
+}
+
 NetworkOp placement_op(std::string log, std::string plugin_fn, std::string ready_fn) {
   auto placement = [](const json& hook) { return arg_of(hook, "sid"); };
   NetworkOp op{Ids::sid, std::move(log), std::move(plugin_fn), placement};

@@ -218,6 +218,12 @@ json param_set(const json& params, const char* set);
 using PanelRun = std::function<void(NetworkAdapter& a, const json& params)>;
 PanelRun panel_op(const char* op, const char* set);
 PanelRun panel_init(const char* set);
+// A button that asks whether a rewarded video of the parameter set `set` is ready and prints
+// "video ready: true" or "video ready: false".
+PanelRun panel_video_ready(const char* set);
+// A button that asks the plugin `fn` (no arguments) and prints `text` followed by "true" when the
+// answer is true, else "false" (also without a plugin).
+PanelRun panel_plugin_line(const char* text, const char* fn);
 
 // An operation that logs first, then needs the plugin and the hook's placement (`sid`), which it
 // names as its one argument; a show with `ready_fn` first asks the plugin that question about

@@ -7,6 +7,7 @@
 
 #include "engine/device/alerts.h"
 #include "engine/display/display.h"
+#include "engine/display/text.h"
 #include "engine/widgets/button.h"
 #include "lib_ads/lib_ads_v2.h"
 #include "lib_ads/lib_ads_v2_walk.h"
@@ -22,6 +23,7 @@ constexpr double kButtonHeight = 30;
 constexpr double kFontSize = 12;
 constexpr double kStep = 25;      // from one button to the next
 constexpr double kGroupGap = 10;  // added between two groups
+constexpr double kLabelMargin = 4;  // kept free at either end of a label
 // The rewarded placement the panel asks about.
 constexpr const char* kVideoHook = "hookname_1";
 
@@ -31,6 +33,23 @@ constexpr const char* kVideoMissing = "Video not available";
 std::string keep_banner_label(const LibAdsV2& c) {
   return std::string("Keep banner hidden ") +
          (c.keep_banner_hidden.value_or(false) ? "true" : "false");
+}
+
+// A label wider than its button is drawn at a smaller size, so that it stays inside the button.
+void fit_label(PushButton& b) {
+  for (const auto& child : b.children()) {
+    auto text = std::dynamic_pointer_cast<engine::Text>(child);
+    if (!text) continue;
+    text->set_font_size(kFontSize);
+    const double room = kButtonWidth - 2 * kLabelMargin;
+    const double w = engine::measure_text(text->text(), text->style()).w;
+    if (w > room) text->set_font_size(kFontSize * room / w);
+  }
+}
+
+void relabel(PushButton& b, const std::string& label) {
+  b.set_label(label);
+  fit_label(b);
 }
 
 // What a button does: the core it drives and the button itself (for the ones that relabel).
@@ -55,7 +74,7 @@ std::vector<std::vector<Entry>> panel_entries(const LibAdsV2& core) {
        {keep_banner_label(core),
         [](LibAdsV2& c, PushButton& b) {
           c.keep_banner_hidden = !c.keep_banner_hidden.value_or(false);
-          b.set_label(keep_banner_label(c));
+          relabel(b, keep_banner_label(c));
         }}},
       {{"Show Panel", [](LibAdsV2& c, PushButton&) { c.show_panel(); }},
        {"Hide Panel", [](LibAdsV2& c, PushButton&) { c.hide_panel(); }}},
@@ -117,6 +136,7 @@ std::shared_ptr<PushButton> add_button(engine::Group* parent, double top, const 
     if (c && b) act(*c, *b);
   };
   auto button = engine::new_button(parent, std::move(def));
+  fit_label(*button);
   *self = button;
   return button;
 }
@@ -128,7 +148,7 @@ void on_rewarded(const json& e, const std::weak_ptr<LibAdsV2>& core,
   const json& s = walk::key_of(e, "success");
   const bool ok = s.is_boolean() && s.get<bool>();
   if (action == "preload") {
-    if (auto b = video.get()) b->set_label(ok ? kVideoReady : kVideoMissing);
+    if (auto b = video.get()) relabel(*b, ok ? kVideoReady : kVideoMissing);
   } else if (action == "playback_ended") {
     if (ok)
       engine::device::show_alert("Thanks", "Thanks for watching.", {"No Problem"}, nullptr);
@@ -136,7 +156,7 @@ void on_rewarded(const json& e, const std::weak_ptr<LibAdsV2>& core,
       engine::device::show_alert("Huh", "No prize for you", {"Some other time"}, nullptr);
     auto c = core.lock();
     auto b = video.get();
-    if (c && b) b->set_label(c->is_video_ready(kVideoHook).first ? kVideoReady : kVideoMissing);
+    if (c && b) relabel(*b, c->is_video_ready(kVideoHook).first ? kVideoReady : kVideoMissing);
   }
 }
 

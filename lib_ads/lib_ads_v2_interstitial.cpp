@@ -152,7 +152,7 @@ bool LibAdsV2::should_show_interstitial(const json& hook, bool check_only) {
   if (allowed && !check_only) {
     global_last_ad_shown = now_s;
     if (!data.is_object()) data = json::object();
-    data["last_suspend"] = now_s;
+    data["last_suspend"] = static_cast<long long>(now_s);  // whole epoch seconds
     save_ads_data();
   }
   return allowed;

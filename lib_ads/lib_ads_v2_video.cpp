@@ -86,7 +86,7 @@ void LibAdsV2::show_video(const std::string& hook_name) {
     if (!data.is_object()) data = json::object();
     json& views = data[hook_name];
     if (!views.is_array()) views = json::array();
-    views.push_back(now());
+    views.push_back(static_cast<long long>(now()));  // whole epoch seconds
     dump("LIB DATA", data);
     save_ads_data();
   }

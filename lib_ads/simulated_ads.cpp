@@ -113,7 +113,10 @@ void SimulatedAds::preload(const std::string& ad_type, bool success, double dela
 std::shared_ptr<SimulatedCreative> open_simulated_creative(const std::string& ad_type,
                                                            const json& extra) {
   runtime::globals().KEY_EVENT_BLOCKED = true;
-  auto c = runtime::new_object_of<SimulatedCreative>({}, engine::stage().layer(kLayer).get());
+  // A creative comes up over everything shown now, the ad loading screen included.
+  auto layer = engine::stage().layer(kLayer);
+  layer->to_front();
+  auto c = runtime::new_object_of<SimulatedCreative>({}, layer.get());
   c->ad_type = ad_type;
   c->is_video = ad_type == "interstitial_video" || ad_type == "rewarded_video";
   c->provider = extra.is_object() ? extra.value("provider", "") : "";

@@ -278,7 +278,7 @@ void ThiefGame::game_completed(bool done) {
         runtime::sounds::fade_play(c->sound_play, 1000);
       c->sound_play = {};
     }
-    if (auto bar = shield_bar()) bar->hide();
+    if (auto bar = progress()) bar->hide();
   }
   shell::MinigameGame::game_completed(done);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "engine/core/engine.h"
@@ -26,10 +27,11 @@ constexpr double kShieldFadeMs = 250;
 
 void debug(const std::string& message) { runtime::utils::debug_line(kTag, message); }
 
-runtime::sounds::Play play(const char* name, int loops = 0) {
+// At the catalogue's volume unless one is given.
+runtime::sounds::Play play(const char* name, int loops = 0, std::optional<double> volume = {}) {
   auto* s = runtime::sounds::module();
   if (!s) return {};
-  return keep_play(s->play_sound(name, 1.0, loops));
+  return keep_play(s->play_sound(name, volume, loops));
 }
 
 // A point given about the hull's origin, in the hull's parent space.
@@ -134,7 +136,7 @@ std::shared_ptr<Car> create_car(runtime::GameObject& game, engine::Group* layer,
   auto car = runtime::new_object_of<Car>({}, layer);
   car->game = game.weak();
   car->params = {{"id", id}};
-  car->sound_play = play("car_idle", -1);
+  car->sound_play = play("car_idle", -1, 1.0);
   const double s = kCarScale;
   const CarDef& def = cars_def;
 

@@ -1,5 +1,6 @@
 // The chase's controls: pedals, jump button, speedometer, engine sounds and exhaust puffs.
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "engine/core/engine.h"
@@ -22,10 +23,11 @@ constexpr double kBrakeSoundMs = 3000, kDriveLoopDelayMs = 2300, kJumpDelayMs = 
 constexpr double kSlowDownSpeed = 750, kBrakeSoundSpeed = 500;
 constexpr int64_t kKeyTouch = -1;
 
-runtime::sounds::Play play(const char* name, int loops = 0) {
+// At the catalogue's volume unless one is given.
+runtime::sounds::Play play(const char* name, int loops = 0, std::optional<double> volume = {}) {
   auto* s = runtime::sounds::module();
   if (!s) return {};
-  return keep_play(s->play_sound(name, 1.0, loops));
+  return keep_play(s->play_sound(name, volume, loops));
 }
 
 std::shared_ptr<engine::Image> picture(engine::Group* parent, const char* file, double w, double h,
@@ -144,7 +146,8 @@ bool PedalUI::pedal_touch(const std::string& pedal, const engine::TouchEvent& e)
         auto self = weak.lock();
         if (!self) return;
         self->timers.erase("loop_sound_delay");
-        if (!runtime::sounds::play_is_current(self->gas_loop)) self->gas_loop = play("car_drive", -1);
+        if (!runtime::sounds::play_is_current(self->gas_loop))
+          self->gas_loop = play("car_drive", -1, 1.0);
       });
     }
     auto& pkg = runtime::lib_particles::package();

@@ -153,8 +153,10 @@ void MenuScene::on_create(const engine::SceneEvent&) {
     });
   }
 
+  // The strip stands on its bottom edge, 9 below the screen's; the label is placed from that edge.
+  const double strip_bottom = bottom + 9;
   auto strip = reg(d::new_image(bg.get(), file("bg_crosspromo.png"), 704, 108), "crosspromo_bg");
-  strip->set_position(cx, bottom + 9 - 108 / 2.0);
+  strip->set_position(cx, strip_bottom - 108 / 2.0);
 
   // A touch that began on the girl or the logo starts the game wherever it ends.
   auto start_touch = [w](const engine::TouchEvent& e) {
@@ -214,7 +216,7 @@ void MenuScene::on_create(const engine::SceneEvent&) {
 
   auto label =
       reg(d::new_image(cp.get(), file("crosspromotion_bg_2.png"), 107, 37), "crosspromo_text");
-  label->set_position(cx, strip->y() - 50);
+  label->set_position(cx, strip_bottom - 50);
 
   root->refresh_crosspromo_button();
   root->buttons_enabled = true;

@@ -185,6 +185,7 @@ TEST(AdsInterstitial, AnAllowedShowStampsItsTimeSoTheNextWaitsTheMinimum) {
   ASSERT_TRUE(c.show_interstitial("change_scene"));
   EXPECT_TRUE(c.was_tried_before);
   EXPECT_EQ(env.doc_file(lib_ads::kDataFile)->value("last_suspend", 0.0), std::floor(env.now()));
+  EXPECT_TRUE((*env.doc_file(lib_ads::kDataFile))["last_suspend"].is_number_integer());
   env.display_and_close();
   env.advance(2100);
   ASSERT_TRUE(c.is_interstitial_available());

@@ -211,6 +211,20 @@ TEST(SimulatedAds, ShapesAndTexts) {
   EXPECT_TRUE(square_seen);
 }
 
+TEST(SimulatedAds, TheCreativeComesUpOverWhatWasShownBefore) {
+  SimEnv env;
+  env.layer();  // made by an earlier creative or banner
+  env.cfg()["show_ad_loading_screen"] = true;
+  auto c = env.core();
+  c->cancel_all_timers();
+  c->show_ad_loading_screen(true);  // what the core puts up right before the show
+  ASSERT_TRUE(c->ad_loading_screen);
+  ASSERT_NE(engine::stage().root().children().back(), env.layer());
+  auto ad = lib_ads::open_simulated_creative("interstitial", {{"provider", "admob"}});
+  EXPECT_EQ(engine::stage().root().children().back(), env.layer());
+  ad->finish(true);
+}
+
 TEST(SimulatedAds, OneBannerAtATime) {
   SimEnv env;
   auto a = simulated_ads().get_lib_ads_simulated_plugin({{"provider", "admob"}});

@@ -139,6 +139,8 @@ TEST(AdsRewarded, ShowRecordsTheViewAndEventsReachTheGame) {
   c.show_video("hookname_1");
   EXPECT_EQ(env.shows, std::vector<std::string>{"admob1"});
   EXPECT_EQ(c.data["hookname_1"].size(), 1u);
+  EXPECT_TRUE((*env.doc_file(lib_ads::kDataFile))["hookname_1"][0].is_number_integer())
+      << "a view time is written in whole seconds";
   EXPECT_EQ(c.is_video_ready(""), (std::pair<bool, std::string>{false, "bad_hook_settings_0"}));
   auto& net = env.net("admob");
   net.send("video_event", "displayed");

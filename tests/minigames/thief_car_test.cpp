@@ -185,6 +185,10 @@ TEST(ThiefCar, RockHitSlowsTheCarUnlessShielded) {
     bool hit_sound = false;
     for (int n = 1; n <= 5; ++n) hit_sound |= rig.playing("car_hit_0" + std::to_string(n));
     EXPECT_TRUE(hit_sound);
+    // At the catalogue's volume for the hit sounds.
+    for (int ch = 1; ch <= runtime::sounds::kChannels; ++ch)
+      if (rig.env.audio->file_on(ch).find("car_hit_0") != std::string::npos)
+        EXPECT_DOUBLE_EQ(runtime::sounds::audio().volume(ch), 0.5);
     EXPECT_EQ(rig.car->alpha(), c.shielded ? 1 : 0.7);
     rig.env.advance(1000.0 / 60);
     if (!c.shielded) EXPECT_LT(ph::linear_velocity(rig.hull()).x, vx);  // pushed back

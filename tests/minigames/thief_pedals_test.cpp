@@ -91,10 +91,14 @@ TEST(ThiefPedals, EngineSounds) {
     Pedals p;
     p.env->press(kGas, kY, 1);
     EXPECT_EQ(p.plays("car_acc"), 1);
+    // The press sound at the catalogue's volume, the drive loop (below) at full volume.
+    auto& audio = runtime::sounds::audio();
+    EXPECT_DOUBLE_EQ(audio.volume(p.game->acc_loop.channel), 0.5);
     p.env->advance(300);
     p.env->press(kGas + 20, kY, 2);
     p.env->advance(2400);
     EXPECT_EQ(p.plays("car_drive"), 1);
+    EXPECT_DOUBLE_EQ(audio.volume(p.game->gas_loop.channel), 1);
     p.env->advance(3000);
     EXPECT_EQ(p.plays("car_drive"), 1);
   }

@@ -168,6 +168,8 @@ TEST(ThiefChase, ArrivalReleasesThePedalsAndStopsOnce) {
     ASSERT_EQ(ph::motor_speed(c.car()->front_joint()), 0);
   }
   EXPECT_NEAR(c.car_x(), 240 + mt::kFinishDistance - 200, 150);
+  // The completion faded the road's progress bar out.
+  EXPECT_LT(c.game->progress()->alpha(), 0.01);
   c.env->advance(1500);
   c.env->release(400, 200, 1);
   EXPECT_TRUE(c.env->finish_to_hub());

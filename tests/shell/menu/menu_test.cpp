@@ -59,6 +59,11 @@ TEST(Menu, FlavourTable) {
     auto music = env.find("button_music");
     EXPECT_NEAR(music->x(), 42, 1e-6);
     EXPECT_NEAR(music->y(), 192, 1e-6);
+    // The strip's label lies on the strip, below the privacy button, never over it.
+    auto label = env.find("crosspromo_text");
+    EXPECT_NEAR(label->y(), 320 + 9 - 50, 1e-6);
+    if (auto privacy = env.find("privacy"))
+      EXPECT_LE(privacy->content_bounds().y_max, label->content_bounds().y_min);
     if (std::string(c.flavour) == "play") screenshot("menu.png");
   }
 }
