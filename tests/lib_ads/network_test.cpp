@@ -232,12 +232,14 @@ TEST(NetworkAdapterShape, EdgeCases) {
          a.init(json::object());
          a.run("load_banner", {{"sid", "7"}});
          a.run("load_banner", {{"sid", "8"}, {"yAlign", "bottom"}});
+         a.run("load_banner", {{"sid", "9"}, {"yAlign", "middle"}});
        },
        [module](NetEnv&, NetworkAdapter&) {
          auto calls = plugins::calls_of(module, "load_banner");
-         ASSERT_EQ(calls.size(), 2u);
+         ASSERT_EQ(calls.size(), 3u);
          EXPECT_EQ(calls[0].args, json::array({"7", "top"}));
          EXPECT_EQ(calls[1].args, json::array({"8", "bottom"}));
+         EXPECT_EQ(calls[2].args, json::array({"9", "top"}));
        }},
   };
   for (const Case& k : cases) {
