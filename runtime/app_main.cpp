@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/device/device.h"
+#include "engine/display/stage.h"
 #include "engine/files/files.h"
 #include "runtime/settings.h"
 #include "runtime/start.h"
@@ -258,6 +259,9 @@ int app_main(int argc, char** argv) {
     start.env.android_api = dev.android_api;
     start.env.simulator = engine::device::is_simulator();
     start.engine_build = dev.engine_build;
+    // The screen's safe area is the device's (on the desktop, what --safe-area gave).
+    engine::stage().set_safe_area(dev.safe_area.left, dev.safe_area.top, dev.safe_area.right,
+                                  dev.safe_area.bottom);
     start_app(start);
   });
 }

@@ -8,10 +8,13 @@
 
 #include "engine/app/desktop.h"
 #include "engine/app/window.h"
+#include "engine/device/device.h"
+#include "engine/display/stage.h"
 #include "engine/input/input.h"
 #include "engine/render/texture.h"
 #include "runtime/app_main.h"
 #include "runtime/start.h"
+#include "runtime/utils.h"
 #include "support/http_fixture.h"
 #include "support/test_env.h"
 
@@ -97,6 +100,27 @@ TEST(SmokeApp, NothingIsDrawnBeforeTheTitleScene) {
   // Five frames are well before the second half of the start, which brings the title scene.
   ASSERT_EQ(run_headless(env, {"--frames", "5", "--screenshot", shot.string(), "--size", "480x320"}), 0);
   EXPECT_EQ(colours_of(shot, 1).size(), 1u);
+}
+
+TEST(SmokeApp, TheSafeAreaOfTheCommandLineReachesTheScreenAndTheLayout) {
+  if (!engine::app::gl_available()) GTEST_SKIP() << "no GL ES context here";
+  testenv::Fresh env;
+  // Read while the app runs: its engine is gone once it has returned.
+  double left = -1, right = -1, offset = -1;
+  engine::app::set_frame_drawer([&](engine::render::Renderer&) {
+    left = engine::screen().safe_left;
+    right = engine::screen().safe_right;
+    offset = runtime::utils::get_safe_offset();
+  });
+  const int code =
+      run_headless(env, {"--frames", "5", "--size", "480x320", "--safe-area", "0,30,0,20"});
+  engine::app::set_frame_drawer({});
+  // The device layer keeps its options for the process: later runs start without an inset.
+  engine::device::info().safe_area = {};
+  ASSERT_EQ(code, 0);
+  EXPECT_DOUBLE_EQ(left, 30);
+  EXPECT_DOUBLE_EQ(right, 20);
+  EXPECT_DOUBLE_EQ(offset, 30);
 }
 
 TEST(SmokeApp, SettingOverridesPointTheAdSettingsRequestAtALoopbackServer) {
