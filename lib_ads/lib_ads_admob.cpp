@@ -238,7 +238,7 @@ json AdmobAdapter::banner_args(const json& hook) const {
   // The top safe inset in device pixels; the plugin places the banner below it.
   const double inset = store() == "itunes" ? 0 : std::ceil(sc.safe_top * sc.scale - 1e-9);
   return json::array({pid_of(hook), config("ads_test_mode"), config("child_directed"),
-                      config("dff"), hook_text(hook, "yAlign").value_or("top"), orientation, size,
+                      config("dff"), y_align(hook), orientation, size,
                       width, height, inset});
 }
 
@@ -287,7 +287,7 @@ bool AdmobAdapter::run(const std::string& op, const json& hook) {
                           0, 0}));
     } else {
       bridge(json::array({"load_banner", unit, mode, child_or_no, dff, json(),
-                          hook_text(hook, "yAlign").value_or("top")}));
+                          y_align(hook)}));
     }
   }
   return true;

@@ -135,6 +135,9 @@ class AppodealAdapter : public NetworkAdapter {
         {"rewardedVideo", "failed", "rewarded_noads", nullptr, nullptr},
         {"rewardedVideo", "playbackEnded", "rewarded_finished", "video_event", "playback_ended"},
         {"rewardedVideo", "playbackBegan", "rewarded_displayed", "video_event", "displayed"},
+        // A video left before its end only closes; the mediation turns a close without an
+        // earned reward into a failed playback, so the show still gets its one answer.
+        {"rewardedVideo", "closed", "rewarded_closed", "video_event", "closed"},
         {"rewardedVideo", "clicked", "rewarded_clicked", nullptr, nullptr},
         {"banner", "loaded", "banner_loaded", nullptr, nullptr},
         {"banner", "failed", "banner_noads", nullptr, nullptr},

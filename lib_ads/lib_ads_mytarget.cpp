@@ -9,11 +9,7 @@ namespace {
 
 json slot(const json& hook) { return json::array({hook.value("sid", json())}); }
 
-json slot_and_align(const json& hook) {
-  json align = hook.is_object() ? hook.value("yAlign", json()) : json();
-  if (!align.is_string() || align.get<std::string>().empty()) align = "top";
-  return json::array({hook.value("sid", json()), align});
-}
+json slot_and_align(const json& hook) { return json::array({hook.value("sid", json()), y_align(hook)}); }
 
 }  // namespace
 

@@ -46,7 +46,7 @@ NetworkDef unityads_def() {
   find_row(rows, "interstitial", "noads")->pass_info = false;
   remove_row(rows, "interstitial", "clicked");
   remove_row(rows, "rewardedVideo", "clicked");
-  remove_row(rows, "rewardedVideo", "show_video_error");
+  // A video that fails to play keeps the standard row: it is the show's only answer.
   for (auto& r : rows) r.set_preloaded.reset();
   for (const char* s : {"loaded", "noads", "clicked"}) remove_row(rows, "banner", s);
 

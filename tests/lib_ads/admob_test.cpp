@@ -89,6 +89,8 @@ TEST(Admob, BannerArguments) {
       {"width and height out of range", "play", {{"banner_width", -5}, {"banner_height", 5000}}, 0,
        960, "BANNER", 480, 50, 0},
       {"bottom", "play", {{"yAlign", "bottom"}}, 0, 960, "BANNER", 480, 50, 0, "bottom"},
+      {"an alignment other than top or bottom", "play", {{"yAlign", "centre"}}, 0, 960, "BANNER",
+       480, 50, 0, "top"},
       {"itunes: no inset", "itunes", json::object(), 13.3, 960, "BANNER", 480, 50, 0},
       {"android inset rounded up", "play", json::object(), 13.3, 960, "BANNER", 480, 50, 27},
   };

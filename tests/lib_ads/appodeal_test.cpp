@@ -34,9 +34,30 @@ TEST(Appodeal, RoadThroughTheCore) {
   r.init_args = json::array({{{"appKey", kAll["pid"]}, {"testMode", true}, {"autoCacheAds", true},
                               {"supportedAdTypes", {"banner", "interstitial", "rewardedVideo"}}}});
   // The walk's next load after the show answers at once: the cache refills later.
-  r.rewarded_events = {"displayed", "playback_ended:true", "preload:false"};
+  r.rewarded_events = {"displayed", "playback_ended:true", "closed", "preload:false"};
   r.check_loads = [](AdNetEnv&) { EXPECT_TRUE(plugins::calls_of(kModule, "load").empty()); };
   run_road(r);
+}
+
+// A rewarded video left before its end: the plugin only closes it, and the game still hears
+// one failed playback and the mediation leaves full-screen mode.
+TEST(Appodeal, RewardedLeftEarly) {
+  AdNetEnv env;
+  auto& c = env.start_real("appodeal", json::array({ap_hook("rewarded_video", 1)}));
+  env.open_unit("video");
+  env.advance(2000);
+  ASSERT_TRUE(env.has_event("video_event:appodeal:preload:true"));
+  sim::script(kModule).push("rewarded", sim::Outcome::abort());
+  env.game_events.clear();
+  c.show_video("");
+  env.advance(100);
+  EXPECT_EQ(std::count(env.game_events.begin(), env.game_events.end(),
+                       "rewarded:playback_ended:false"),
+            1);
+  EXPECT_EQ(std::count(env.game_events.begin(), env.game_events.end(),
+                       "rewarded:playback_ended:true"),
+            0);
+  EXPECT_FALSE(c.fullscreen_adverisment_mode);
 }
 
 // Each load answers once, before it returns, with the cache state and without `_event`.
@@ -119,9 +140,12 @@ TEST(Appodeal, BannerPhasesAndShows) {
   listener({{"name", "other"}, {"type", "interstitial"}, {"phase", "displayed"}});
   listener({{"type", "interstitial"}, {"phase", "failed"}});
   listener({{"type", "rewardedVideo"}, {"phase", "playbackEnded"}, {"data", {{"amount", 1}}}});
-  EXPECT_EQ(env.ad_events, (std::vector<std::string>{"interstitial_event:appodeal:displayed",
-                                                     "video_event:appodeal:playback_ended:true"}));
   EXPECT_EQ(env.records.back()["data"]["amount"], 1);
+  // A video left early sends only its close, which must still reach the mediation.
+  listener({{"type", "rewardedVideo"}, {"phase", "closed"}});
+  EXPECT_EQ(env.ad_events, (std::vector<std::string>{"interstitial_event:appodeal:displayed",
+                                                     "video_event:appodeal:playback_ended:true",
+                                                     "video_event:appodeal:closed"}));
   EXPECT_TRUE(env.logged("--------------------------------------"));
   EXPECT_TRUE(env.logged("APPODEAL ADS EVENT:"));
 

@@ -232,12 +232,14 @@ TEST(NetworkAdapterShape, EdgeCases) {
          a.init(json::object());
          a.run("load_banner", {{"sid", "7"}});
          a.run("load_banner", {{"sid", "8"}, {"yAlign", "bottom"}});
+         a.run("load_banner", {{"sid", "9"}, {"yAlign", "middle"}});
        },
        [module](NetEnv&, NetworkAdapter&) {
          auto calls = plugins::calls_of(module, "load_banner");
-         ASSERT_EQ(calls.size(), 2u);
+         ASSERT_EQ(calls.size(), 3u);
          EXPECT_EQ(calls[0].args, json::array({"7", "top"}));
          EXPECT_EQ(calls[1].args, json::array({"8", "bottom"}));
+         EXPECT_EQ(calls[2].args, json::array({"9", "top"}));
        }},
   };
   for (const Case& k : cases) {
@@ -352,6 +354,15 @@ TEST(NetworkSim, ScriptAndSdkChecks) {
   EXPECT_EQ(raw[0]["info"], "No fill here");
   EXPECT_EQ(raw[1]["status"], "loaded");
   EXPECT_EQ(sim::state(module)["slots"]["interstitial/1"], "ready");
+
+  // Answers already given leave nothing behind, however many loads and shows come.
+  for (int i = 0; i < 40; ++i) {
+    p.call("load_interstitial", json::array({"1"}));
+    env.advance(2000);
+    p.call("show_interstitial");
+    env.advance(4000);
+  }
+  EXPECT_LE(sim::state(module)["timers"].get<int>(), 1);
 }
 
 // The developer panel: a column from y 15, 25 apart, a gap row between groups.

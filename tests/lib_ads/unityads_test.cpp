@@ -73,7 +73,7 @@ TEST(UnityAds, InitNeedsTheAppId) {
 }
 
 // The network's words: the skippable video ends on "finished", "closed" and clicks say nothing,
-// a failed skippable video has no reason, and the rewarded error has no row.
+// a failed skippable video has no reason, and a rewarded video that fails to play ends unrewarded.
 TEST(UnityAds, Translation) {
   struct Case {
     const char* type;
@@ -88,7 +88,7 @@ TEST(UnityAds, Translation) {
       {"interstitial", "displayed", {"interstitial_event:unityads:displayed"}, "interstitial_displayed"},
       {"interstitial", "clicked", {}, nullptr},
       {"rewardedVideo", "clicked", {}, nullptr},
-      {"rewardedVideo", "show_video_error", {}, nullptr},
+      {"rewardedVideo", "show_video_error", {"video_event:unityads:playback_ended:false"}, "rewarded_error"},
       {"rewardedVideo", "show_video_aborted", {"video_event:unityads:playback_ended:false"}, "rewarded_aborted"},
       {"banner", "loaded", {}, nullptr},
   };
