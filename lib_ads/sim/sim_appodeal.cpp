@@ -23,6 +23,14 @@ struct AppodealSim {
 
 AppodealSim& sim() { return engine::engine().service<AppodealSim>(); }
 
+// Keeps the handles of the timers still to run only: a finished one would otherwise hold its
+// record for as long as the app runs, one more for every load and show.
+void keep(engine::Timer t) {
+  auto& timers = sim().timers;
+  std::erase_if(timers, [](const engine::Timer& k) { return !k.active(); });
+  timers.push_back(std::move(t));
+}
+
 void report(const std::string& type, const std::string& phase, json extra = json::object()) {
   auto& s = sim();
   if (!s.listener) return;
@@ -38,7 +46,7 @@ void cache(const std::string& type) {
   Outcome o = script(kModule).take_load(unit).value_or(Outcome::fill());
   if (o.kind == Outcome::Kind::silent) return;
   const bool fill = o.kind != Outcome::Kind::nofill;
-  sim().timers.push_back(engine::engine().timers().after(script(kModule).delay_ms, [type, fill] {
+  keep(engine::engine().timers().after(script(kModule).delay_ms, [type, fill] {
     sim().cached[type] = fill;
     report(type, fill ? "loaded" : "failed");
   }));
@@ -120,8 +128,8 @@ std::shared_ptr<engine::plugins::PluginImpl> make() {
       done(false);
       return true;
     }
-    s.timers.push_back(engine::engine().timers().after(
-        o.ms > 0 ? o.ms : 3000, [done, rewarded] { done(rewarded); }));
+    keep(engine::engine().timers().after(o.ms > 0 ? o.ms : 3000,
+                                         [done, rewarded] { done(rewarded); }));
     return true;
   };
   return impl;

@@ -182,7 +182,10 @@ class Network {
     if (h.is_number() && h.get<double>() > 0) st.banner.height = h.get<double>();
   }
 
+  // Keeps the handles of the timers still to run only: a finished one would otherwise hold its
+  // record for as long as the app runs, one more for every load and show.
   void later(SimState& st, double ms, std::function<void()> fn) {
+    std::erase_if(st.timers, [](const engine::Timer& t) { return !t.active(); });
     st.timers.push_back(engine::engine().timers().after(ms, std::move(fn)));
   }
 
@@ -393,7 +396,8 @@ json state(const std::string& module) {
           {"banner",
            {{"shown", st.banner.shown}, {"y_align", st.banner.y_align}, {"size", st.banner.size},
             {"width", st.banner.width}, {"height", st.banner.height}, {"sticker", st.banner.sticker}}},
-          {"kept", st.kept}};
+          {"kept", st.kept},
+          {"timers", st.timers.size()}};
 }
 
 Overlay& overlay() { return sims().overlay; }

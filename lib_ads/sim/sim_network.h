@@ -135,7 +135,7 @@ Script& script(const std::string& module);
 void report(const std::string& module, const std::string& type, const std::string& status);
 // The simulator's state: initialized, init_args, debug (the first argument of SetDebugMode),
 // debug_args (all of them), settings {function: value}, slots {"<type>/<placement>": state},
-// banner {shown, y_align}.
+// banner {shown, y_align}, kept {setter: arguments}, timers (the handles of its answers it holds).
 json state(const std::string& module);
 
 // Registers every simulated module with the plugin bridge of the running engine.

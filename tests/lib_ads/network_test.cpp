@@ -354,6 +354,15 @@ TEST(NetworkSim, ScriptAndSdkChecks) {
   EXPECT_EQ(raw[0]["info"], "No fill here");
   EXPECT_EQ(raw[1]["status"], "loaded");
   EXPECT_EQ(sim::state(module)["slots"]["interstitial/1"], "ready");
+
+  // Answers already given leave nothing behind, however many loads and shows come.
+  for (int i = 0; i < 40; ++i) {
+    p.call("load_interstitial", json::array({"1"}));
+    env.advance(2000);
+    p.call("show_interstitial");
+    env.advance(4000);
+  }
+  EXPECT_LE(sim::state(module)["timers"].get<int>(), 1);
 }
 
 // The developer panel: a column from y 15, 25 apart, a gap row between groups.

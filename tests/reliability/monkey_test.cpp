@@ -573,6 +573,9 @@ class Monkey {
     });
     runtime::reset_globals();
     testenv::HttpFixture server;
+    // The server runs in this process: a record of every request it answers would count as
+    // growth of the app's heap.
+    server.keep_hits(false);
     add_service_routes(server);
     // The app's own command line: a debug build with its developer panels, every service at the
     // loopback server.

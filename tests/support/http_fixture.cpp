@@ -17,6 +17,7 @@ struct HttpFixture::Impl {
   mutable std::mutex mutex;
   std::map<std::string, std::function<HttpReply(const HttpHit&)>> routes;
   std::vector<HttpHit> hits;
+  bool keep_hits = true;
   bool stopped = false;
 
   void handle(const httplib::Request& req, httplib::Response& res) {
@@ -28,7 +29,7 @@ struct HttpFixture::Impl {
     std::function<HttpReply(const HttpHit&)> fn;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      hits.push_back(hit);
+      if (keep_hits) hits.push_back(hit);
       auto it = routes.find(req.path);
       if (it != routes.end()) fn = it->second;
     }
@@ -114,6 +115,12 @@ int HttpFixture::hit_count(const std::string& path) const {
   int n = 0;
   for (auto& h : impl_->hits) n += h.path == path;
   return n;
+}
+
+void HttpFixture::keep_hits(bool on) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->keep_hits = on;
+  if (!on) std::vector<HttpHit>().swap(impl_->hits);
 }
 
 bool pump_until(const std::function<bool()>& done, int real_ms) {

@@ -56,6 +56,9 @@ class HttpFixture {
   // Requests seen so far (all paths, or one path).
   std::vector<HttpHit> hits() const;
   int hit_count(const std::string& path) const;
+  // Whether requests are recorded (on at the start); a long run that never reads them turns it
+  // off, so that the record does not grow with every request for as long as the run lasts.
+  void keep_hits(bool on);
 
   // Stops the server (also done by the destructor); later requests are refused.
   void stop();
