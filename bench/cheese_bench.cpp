@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "bench/minigame_bench.h"
 #include "engine/core/engine.h"
 #include "engine/display/display.h"
 #include "minigames/minigame_cheese.h"
@@ -26,13 +27,7 @@ std::shared_ptr<CheeseGame> build() {
 void BM_CheeseCreate(benchmark::State& state) {
   engine::Engine::reset(true);
   runtime::reset_globals();
-  for (auto _ : state) {
-    auto game = build();
-    state.PauseTiming();
-    game->destroy();
-    engine::engine().advance(20);
-    state.ResumeTiming();
-  }
+  bench_builds(state, build);
 }
 BENCHMARK(BM_CheeseCreate)->Unit(benchmark::kMillisecond);
 

@@ -9,50 +9,32 @@
 #include <cmath>
 #include <memory>
 
+#include "bench/minigame_bench.h"
 #include "engine/app/headless.h"
-#include "engine/app/window.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/particles/particles.h"
-#include "engine/render/stage_renderer.h"
 #include "minigames/minigame_fruits.h"
 #include "runtime/globals.h"
-#include "runtime/settings.h"
-#include "runtime/sounds.h"
+#include "tests/support/headless_view.h"
 
 namespace {
 
-namespace r = engine::render;
 using minigames::fruits::FruitsGame;
 
 struct Rig {
   std::unique_ptr<engine::app::Headless> app;
-  std::unique_ptr<engine::app::Window> window;
-  std::unique_ptr<r::Renderer> renderer;
-  std::unique_ptr<r::StageRenderer> stage;
+  std::unique_ptr<testenv::HeadlessView> view;
 };
 
 Rig& rig() {
   static Rig s;
   if (s.app) return s;
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   s.app = std::make_unique<engine::app::Headless>(480, 320);
-  runtime::reset_globals();
-  runtime::settings::Environment env;
-  runtime::globals().mivoka_settings = runtime::settings::build(env);
-  runtime::globals().session = {{"sound", true}, {"music", true}};
-  runtime::sounds::set_audio(std::make_shared<runtime::sounds::VirtualAudio>());
-  runtime::sounds::load();
-  engine::app::WindowDef def;
-  def.headless = true;
-  def.width = 480;
-  def.height = 320;
-  s.window = engine::app::Window::open(def);
-  if (!s.window) return s;
-  s.renderer = std::make_unique<r::Renderer>(s.window->gl_major());
-  s.stage = std::make_unique<r::StageRenderer>(*s.renderer);
-  r::install_display_providers();
+  bench_globals();
+  s.view = std::make_unique<testenv::HeadlessView>(480, 320);
+  if (!s.view->ok()) return s;
   engine::particles::start_auto_update();
   return s;
 }
@@ -62,28 +44,16 @@ std::shared_ptr<FruitsGame> new_game() {
       &engine::stage().scenes_layer(), "minigame_fruits", nlohmann::json::object()));
 }
 
-void draw_frame(Rig& s) {
-  s.renderer->begin_frame(r::StageRenderer::viewport_of(engine::screen()));
-  s.stage->draw_stage();
-  s.renderer->end_frame();
-}
-
 void BM_FruitsCreate(benchmark::State& state) {
   Rig& s = rig();
-  if (!s.window) return state.SkipWithError("no GL ES context");
-  for (auto _ : state) {
-    auto g = new_game();
-    state.PauseTiming();
-    g->destroy();
-    g.reset();
-    state.ResumeTiming();
-  }
+  if (!s.view->ok()) return state.SkipWithError("no GL ES context");
+  bench_builds(state, new_game);
 }
 BENCHMARK(BM_FruitsCreate)->Unit(benchmark::kMillisecond);
 
 void BM_FruitsLevel10(benchmark::State& state) {
   Rig& s = rig();
-  if (!s.window) return state.SkipWithError("no GL ES context");
+  if (!s.view->ok()) return state.SkipWithError("no GL ES context");
   auto g = new_game();
   g->enable(true);
   // The level's own interval, or throws three times as fast for a crowded screen.
@@ -104,7 +74,7 @@ void BM_FruitsLevel10(benchmark::State& state) {
       engine::input().touch(engine::TouchPhase::Moved, 0, x, y);
     }
     s.app->advance(1000.0 / 60);
-    draw_frame(s);
+    s.view->draw();
     ++frame;
   };
   engine::input().touch(engine::TouchPhase::Began, 0, 40, 140);
@@ -117,7 +87,7 @@ void BM_FruitsLevel10(benchmark::State& state) {
     trail += static_cast<double>(g->trail_pieces.size());
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["draw_calls"] = s.renderer->stats().draw_calls;
+  state.counters["draw_calls"] = s.view->renderer->stats().draw_calls;
   state.counters["items"] = items / n;
   state.counters["halves"] = halves / n;
   state.counters["trail_pieces"] = trail / n;

@@ -20,18 +20,12 @@ void BM_HubWorldBuild(benchmark::State& st) {
   bench_globals();
   auto visit = std::make_shared<hub::scene_game::Visit>();
   visit->metrics = hub::scene_game::take_metrics();
-  for (auto _ : st) {
+  bench_builds(st, [&visit] {
     hub::MarketViewParams p;
     p.visit = visit;
     p.group = &engine::stage().root();
-    auto view = hub::new_market_view(p);
-    benchmark::DoNotOptimize(view.get());
-    st.PauseTiming();
-    view->destroy();
-    view.reset();
-    app.advance(1000.0 / 60);
-    st.ResumeTiming();
-  }
+    return hub::new_market_view(p);
+  });
   runtime::reset_globals();
 }
 BENCHMARK(BM_HubWorldBuild)->Unit(benchmark::kMillisecond);

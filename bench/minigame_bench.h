@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/app/headless.h"
+#include "engine/core/engine.h"
 #include "runtime/globals.h"
 #include "runtime/settings.h"
 #include "runtime/sounds.h"
@@ -19,18 +20,27 @@ inline void bench_globals() {
   runtime::sounds::load();
 }
 
+// Times make() round after round; each object it makes is destroyed, and a frame runs, before
+// the next round (neither timed).
+template <class Make>
+void bench_builds(benchmark::State& st, Make make) {
+  for (auto _ : st) {
+    auto made = make();
+    benchmark::DoNotOptimize(made.get());
+    st.PauseTiming();
+    made->destroy();
+    made.reset();
+    engine::engine().advance(1000.0 / 60);
+    st.ResumeTiming();
+  }
+}
+
 template <class Game>
 void bench_game_create(benchmark::State& st, const char* scene) {
   engine::app::Headless app(480, 320);
   bench_globals();
-  for (auto _ : st) {
-    auto game = shell::new_minigame<Game>(&engine::stage().root(), scene, nlohmann::json::object());
-    benchmark::DoNotOptimize(game.get());
-    st.PauseTiming();
-    game->destroy();
-    game.reset();
-    app.advance(1000.0 / 60);
-    st.ResumeTiming();
-  }
+  bench_builds(st, [scene] {
+    return shell::new_minigame<Game>(&engine::stage().root(), scene, nlohmann::json::object());
+  });
   runtime::reset_globals();
 }
