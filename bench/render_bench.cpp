@@ -5,14 +5,18 @@
 //   BM_FloorSubmit      the floor's frame alone (no glFinish), for instruction counts.
 //   BM_Floor            the project's frame and the raw floor's (bench/render_floor) in turns,
 //                       each frame finished; reports both CPU figures per frame and their ratio.
-// All report draw calls per frame. "/interleaved" orders the images so that no two neighbours
+// All report draw calls per frame; BM_SubmitFrame also the heap allocations of a frame (operator
+// new, on any thread). "/interleaved" orders the images so that no two neighbours
 // share a texture (the worst case for batching); the default orders them in runs per texture, as
 // shelves of one article are laid out.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <new>
 
 #include "engine/app/window.h"
 #include "engine/core/engine.h"
@@ -21,6 +25,19 @@
 #include "engine/render/capture.h"
 #include "engine/render/stage_renderer.h"
 #include "bench/render_floor.h"
+
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+}  // namespace
+
+// Every allocation of the process through operator new is counted.
+void* operator new(size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -69,10 +86,14 @@ void BM_SubmitFrame(benchmark::State& state) {
   Scene& s = scene(state.range(0) != 0);
   if (!s.window) return state.SkipWithError("no GL ES context");
   draw_frame(s);
+  uint64_t allocations = g_allocations.load();
   for (auto _ : state) draw_frame(s);
+  allocations = g_allocations.load() - allocations;
   glFinish();
   state.counters["draw_calls"] = s.renderer->stats().draw_calls;
   state.counters["vertices"] = s.renderer->stats().vertices;
+  state.counters["allocations"] =
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SubmitFrame)->ArgName("interleaved")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -43,6 +43,15 @@ bool finite(double v) { return std::isfinite(v); }
 
 DisplayObject::~DisplayObject() = default;
 
+void DisplayObject::touch_revision() {
+  ++revision_;
+  // A group that nobody read since it last grew stops the walk: the groups above it grew then.
+  for (auto p = parent_.lock(); p && p->tree_seen_; p = p->parent_.lock()) {
+    p->tree_seen_ = false;
+    ++p->tree_revision_;
+  }
+}
+
 // ---- transform ----
 
 void DisplayObject::set_x(double v) { set_position(v, y_); }

@@ -81,8 +81,10 @@ class DisplayObject : public PropertyTarget, public std::enable_shared_from_this
   // What drawing reads of every object in every frame, side by side at the object's start.
   DisplayKind kind_;
   bool visible_ = true;
+  mutable bool tree_seen_ = false;  // tree_revision_ was read since it last grew
   double alpha_ = 1;
   uint64_t revision_ = 1;
+  uint64_t tree_revision_ = 1;
   mutable RenderSlot render_slot_;
 
  public:
@@ -218,6 +220,13 @@ class DisplayObject : public PropertyTarget, public std::enable_shared_from_this
   // ---- change tracking (the renderer's caches, physics) ----
   // Grows on every change that alters how the object looks (transform included).
   uint64_t revision() const { return revision_; }
+  // Of a group: grows on every change of revision below it (its children's and theirs) seen by a
+  // reader that called mark_tree_seen since, so that a renderer can keep what a subtree drew.
+  uint64_t tree_revision() const { return tree_revision_; }
+  // Tells that tree_revision was read: the next change below the group grows it. Every group
+  // between a reader's group and a changed object must have been marked since its last growth
+  // (a renderer marks each group it walks), else the change stops there.
+  void mark_tree_seen() const { tree_seen_ = true; }
   // Grows when code sets x, y or rotation (not through set_pose_from_physics).
   uint64_t moved_revision() const { return moved_revision_; }
   // Places the object after a physics step without counting as a code move.
@@ -249,7 +258,7 @@ class DisplayObject : public PropertyTarget, public std::enable_shared_from_this
 
  protected:
   // Marks a visible change.
-  void touch_revision() { ++revision_; }
+  void touch_revision();
   // Called on removal: groups pass it to their children.
   virtual void on_remove();
   // Kind-specific numeric properties (radius, text size, ...).

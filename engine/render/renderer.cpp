@@ -674,6 +674,19 @@ void Renderer::draw_quad(const Texture* texture, BlendMode blend, const Vertex v
   if (!texture || to.batch.mask) finish_append(to, first, !texture);
 }
 
+void Renderer::draw_run(const Texture* texture, bool repeat, BlendMode blend, const float box[4],
+                        const Vertex* v, size_t nv, const uint16_t* idx, size_t ni) {
+  if (nv == 0 || ni == 0 || nv > 16384) return;
+  GLenum wrap = repeat ? static_cast<GLenum>(GL_REPEAT) : static_cast<GLenum>(GL_CLAMP_TO_EDGE);
+  Pending& to = batch_for(texture, wrap, blend, nullptr, nullptr, box[0], box[1], box[2], box[3], nv);
+  size_t first = to.verts.size();
+  to.verts.append(v, nv);
+  uint16_t* ix = to.idx.extend(ni);
+  auto base = static_cast<uint16_t>(first);
+  for (size_t i = 0; i < ni; ++i) ix[i] = static_cast<uint16_t>(base + idx[i]);
+  if (!texture || to.batch.mask) finish_append(to, first, !texture);
+}
+
 void Renderer::fb_point(Pt c, float& fx, float& fy) const {
   double s = target_scale_;
   if (cur_.target) {

@@ -168,6 +168,13 @@ class Renderer {
   // cover (x0, y0, x1, y1), which a caller that draws it every frame keeps.
   void draw_quad(const Texture* texture, BlendMode blend, const Vertex v[4], const float box[4]);
 
+  // A run of triangles made before, as draw and draw_quad take them: texture is the atlas page or
+  // texture (nullptr: plain colour, whose uv are set here), the colours premultiplied, the
+  // indices counting from the run's first vertex, box what the run covers (x0, y0, x1, y1).
+  // The run joins one batch whole; at most 16384 vertices.
+  void draw_run(const Texture* texture, bool repeat, BlendMode blend, const float box[4],
+                const Vertex* v, size_t nv, const uint16_t* idx, size_t ni);
+
   // Limits drawing to a quad in content units (scissor when it is axis-aligned on screen,
   // stencil otherwise) until the matching pop_clip. Clips nest.
   void push_clip(const Pt quad[4]);

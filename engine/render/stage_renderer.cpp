@@ -137,6 +137,15 @@ struct StageRenderer::Entry {
   // which changes whenever the space does.
   DAffine inner;
   uint64_t inner_space = 0;
+  // What the group's children drew, kept while the group, everything under it, its space, its
+  // opacity, the scales and the folders stay as they were then.
+  struct Kept {
+    std::shared_ptr<Recording> rec;  // nullptr: nothing kept
+    uint64_t revision = 0, tree = 0, space = 0, folders = 0;
+    float alpha = 0;
+    double view_scale = 0, pixel_scale = 0;
+    bool refused = false;  // drawing it could not be recorded: walked until it changes
+  } kept;
   std::weak_ptr<const DisplayObject> owner;
   TexturePtr texture;  // the image, sheet or fill image (a placeholder when it is missing)
   uint64_t texture_revision = 0;  // the object's revision when it was chosen
@@ -160,8 +169,30 @@ struct StageRenderer::Entry {
   void drop_quad() { quad.revision = 0; }
 };
 
+// A run is what one batch takes of a recording: draws in a row of one texture (the atlas page
+// of the images packed in it), wrap and blend mode.
+struct StageRenderer::Recording {
+  static constexpr size_t kMaxRun = 16384;
+  enum class Kind : uint8_t { Run, PushClip, PopClip, Sub };
+  struct Op {
+    Kind kind = Kind::Run;
+    bool repeat = false;
+    BlendMode blend = BlendMode::Normal;
+    const Texture* texture = nullptr;  // nullptr: plain colour
+    float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+    uint32_t first_vertex = 0, vertices = 0, first_index = 0, indices = 0;
+    Pt quad[4];                             // PushClip
+    std::shared_ptr<const Recording> sub;  // Sub: a child group's own recording
+  };
+  std::vector<Op> ops;
+  PodBuffer<Vertex> verts;
+  PodBuffer<uint16_t> idx;  // from the run's first vertex
+  bool usable = true;
+};
+
 namespace {
 std::atomic<uint64_t> g_next_stage_renderer{1};
+constexpr uint16_t kQuadIdx[6] = {0, 1, 2, 0, 2, 3};
 }  // namespace
 
 StageRenderer::StageRenderer(Renderer& r) : r_(r), serial_(g_next_stage_renderer++) {}
@@ -213,7 +244,11 @@ void StageRenderer::prune() {
 
 void StageRenderer::draw_stage() {
   if (++frame_ % 30 == 0) prune();
+  // Drawn on its own: not into the recordings of a drawing that is under way.
+  auto outer = std::move(recording_);
+  recording_.clear();
   draw(engine::stage().root(), DAffine{}, 1.0f, 0);
+  recording_ = std::move(outer);
 }
 
 void StageRenderer::draw_object(const DisplayObject& obj) {
@@ -222,7 +257,10 @@ void StageRenderer::draw_object(const DisplayObject& obj) {
   for (const Group* p = obj.parent(); p; p = p->parent()) chain.push_back(p);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     parent = parent * (*it)->local_transform() * (*it)->child_transform();
+  auto outer = std::move(recording_);
+  recording_.clear();
   draw(obj, parent, 1.0f, 0);
+  recording_ = std::move(outer);
 }
 
 void StageRenderer::draw(const DisplayObject& obj, const DAffine& parent, float parent_alpha,
@@ -237,7 +275,7 @@ void StageRenderer::draw(const DisplayObject& obj, const DAffine& parent, float 
     if (k.revision == obj.revision() && k.space == space && k.alpha == alpha &&
         k.view_scale == view_scale && k.pixel_scale == pixel_scale &&
         (k.folders == 0 || k.folders == files::folders_revision())) {
-      if (k.drawn) r_.draw_quad(k.texture, k.blend, k.v, k.box);
+      if (k.drawn) put_quad(k.texture, k.blend, k.v, k.box);
       return;
     }
     // Made again below (keep_quad), and kept when it is a plain quad.
@@ -245,6 +283,7 @@ void StageRenderer::draw(const DisplayObject& obj, const DAffine& parent, float 
     k.space = space, k.alpha = alpha, k.view_scale = view_scale, k.pixel_scale = pixel_scale;
   }
   DAffine world = parent * obj.local_transform();
+  if (obj.mask().active()) not_recordable();
   bool masked = obj.mask().active() && push_mask(obj, world);
   switch (obj.kind()) {
     case DisplayKind::Group:
@@ -262,9 +301,9 @@ void StageRenderer::draw(const DisplayObject& obj, const DAffine& parent, float 
                    {clip->x_max, clip->y_max}, {clip->x_min, clip->y_max}};
       Pt wq[4];
       for (int i = 0; i < 4; ++i) wq[i] = world_pt(inner, q[i].x, q[i].y);
-      r_.push_clip(wq);
+      put_clip(wq);
       draw_children(c, world, alpha);
-      r_.pop_clip();
+      put_pop_clip();
       break;
     }
     case DisplayKind::Snapshot:
@@ -309,6 +348,8 @@ void StageRenderer::draw(const DisplayObject& obj, const DAffine& parent, float 
       draw_text(static_cast<const Text&>(obj), world, alpha);
       break;
     case DisplayKind::Custom: {
+      // What it draws changes without its revision (particles move by themselves).
+      not_recordable();
       auto it = custom_draws().find(obj.kind_name());
       if (it != custom_draws().end())
         guarded("render " + obj.kind_name(), [&] { it->second(r_, obj, world, alpha); });
@@ -330,8 +371,141 @@ void StageRenderer::draw_children(const Group& g, const DAffine& world, float al
     e.inner_space = ++next_space_;
   }
   uint64_t space = e.inner_space;
-  for (const auto& child : g.children())
-    if (child) draw(*child, inner, alpha, space);
+  // Nothing under the group changed since its children were last drawn here: what they drew is
+  // drawn again, without walking them. A group that changed since the last frame is walked
+  // without recording it (it may well change again); one that stayed as it was is recorded.
+  Entry::Kept& k = e.kept;
+  const uint64_t revision = g.revision(), tree = g.tree_revision();
+  const double view_scale = r_.viewport().scale, pixel_scale = r_.pixel_scale();
+  const uint64_t folders = files::folders_revision();
+  g.mark_tree_seen();
+  const bool steady = k.revision == revision && k.tree == tree && k.space == space &&
+                      k.alpha == alpha && k.view_scale == view_scale &&
+                      k.pixel_scale == pixel_scale && k.folders == folders;
+  if (!steady || k.refused) {
+    not_recordable();
+    if (!steady) k = {nullptr, revision, tree, space, folders, alpha, view_scale, pixel_scale};
+    for (const auto& child : g.children())
+      if (child) draw(*child, inner, alpha, space);
+    return;
+  }
+  if (k.rec) {
+    replay(*k.rec);
+    if (!recording_.empty() && recording_.back()->usable) {
+      Recording::Op op;
+      op.kind = Recording::Kind::Sub;
+      op.sub = k.rec;
+      recording_.back()->ops.push_back(std::move(op));
+    }
+    return;
+  }
+  auto rec = std::make_shared<Recording>();
+  recording_.push_back(rec);
+  struct Pop {
+    std::vector<std::shared_ptr<Recording>>& v;
+    ~Pop() {
+      if (!v.empty()) v.pop_back();
+    }
+  };
+  {
+    Pop pop{recording_};
+    for (const auto& child : g.children())
+      if (child) draw(*child, inner, alpha, space);
+  }
+  if (!rec->usable) {
+    k.refused = true;
+    return;
+  }
+  k.rec = rec;
+  if (!recording_.empty() && recording_.back()->usable) {
+    Recording::Op op;
+    op.kind = Recording::Kind::Sub;
+    op.sub = std::move(rec);
+    recording_.back()->ops.push_back(std::move(op));
+  }
+}
+
+void StageRenderer::not_recordable() {
+  for (auto& rec : recording_) rec->usable = false;
+}
+
+void StageRenderer::record_run(const Texture* tex, bool repeat, BlendMode blend, const Vertex* v,
+                               size_t nv, const uint16_t* idx, size_t ni, const float box[4]) {
+  if (recording_.empty() || !recording_.back()->usable || nv == 0 || ni == 0) return;
+  Recording& rec = *recording_.back();
+  if (nv > Recording::kMaxRun) return not_recordable();
+  // Images packed in one page are one texture to the batches.
+  const Texture* key = tex && tex->page ? tex->page.get() : tex;
+  Recording::Op* run = rec.ops.empty() ? nullptr : &rec.ops.back();
+  if (!run || run->kind != Recording::Kind::Run || run->texture != key || run->repeat != repeat ||
+      run->blend != blend || run->vertices + nv > Recording::kMaxRun) {
+    run = &rec.ops.emplace_back();
+    run->texture = key;
+    run->repeat = repeat;
+    run->blend = blend;
+    run->first_vertex = static_cast<uint32_t>(rec.verts.size());
+    run->first_index = static_cast<uint32_t>(rec.idx.size());
+  }
+  auto base = static_cast<uint16_t>(run->vertices);
+  rec.verts.append(v, nv);
+  uint16_t* ix = rec.idx.extend(ni);
+  for (size_t i = 0; i < ni; ++i) ix[i] = static_cast<uint16_t>(base + idx[i]);
+  run->vertices += static_cast<uint32_t>(nv);
+  run->indices += static_cast<uint32_t>(ni);
+  run->box[0] = std::min(run->box[0], box[0]), run->box[1] = std::min(run->box[1], box[1]);
+  run->box[2] = std::max(run->box[2], box[2]), run->box[3] = std::max(run->box[3], box[3]);
+}
+
+void StageRenderer::put_quad(const Texture* tex, BlendMode blend, const Vertex v[4],
+                             const float box[4]) {
+  r_.draw_quad(tex, blend, v, box);
+  if (!recording_.empty()) record_run(tex, false, blend, v, 4, kQuadIdx, 6, box);
+}
+
+void StageRenderer::put(const Paint& p, const Vertex* v, size_t nv, const uint32_t* idx,
+                        size_t ni) {
+  r_.draw(p, v, nv, idx, ni);
+  if (recording_.empty() || !recording_.back()->usable || nv == 0 || ni == 0) return;
+  if (!p.effect.empty() || nv > 65535) return not_recordable();
+  // The triangles the renderer keeps of these indices: whole ones, of vertices given.
+  run_idx_.clear();
+  for (size_t i = 0; i < ni; ++i)
+    if (idx[i] < nv) run_idx_.push_back(static_cast<uint16_t>(idx[i]));
+  run_idx_.resize(run_idx_.size() - run_idx_.size() % 3);
+  float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+  for (size_t i = 0; i < nv; ++i) {
+    box[0] = std::min(box[0], v[i].x), box[2] = std::max(box[2], v[i].x);
+    box[1] = std::min(box[1], v[i].y), box[3] = std::max(box[3], v[i].y);
+  }
+  record_run(p.texture, p.repeat, p.blend, v, nv, run_idx_.data(), run_idx_.size(), box);
+}
+
+void StageRenderer::put_clip(const Pt quad[4]) {
+  r_.push_clip(quad);
+  if (recording_.empty() || !recording_.back()->usable) return;
+  Recording::Op& op = recording_.back()->ops.emplace_back();
+  op.kind = Recording::Kind::PushClip;
+  std::copy(quad, quad + 4, op.quad);
+}
+
+void StageRenderer::put_pop_clip() {
+  r_.pop_clip();
+  if (recording_.empty() || !recording_.back()->usable) return;
+  recording_.back()->ops.emplace_back().kind = Recording::Kind::PopClip;
+}
+
+void StageRenderer::replay(const Recording& rec) {
+  for (const Recording::Op& op : rec.ops) {
+    switch (op.kind) {
+      case Recording::Kind::Run:
+        r_.draw_run(op.texture, op.repeat, op.blend, op.box, rec.verts.data() + op.first_vertex,
+                    op.vertices, rec.idx.data() + op.first_index, op.indices);
+        break;
+      case Recording::Kind::PushClip: r_.push_clip(op.quad); break;
+      case Recording::Kind::PopClip: r_.pop_clip(); break;
+      case Recording::Kind::Sub: replay(*op.sub); break;
+    }
+  }
 }
 
 void StageRenderer::keep_quad(Entry& e, const DisplayObject& obj, const Texture* tex,
@@ -343,7 +517,7 @@ void StageRenderer::keep_quad(Entry& e, const DisplayObject& obj, const Texture*
   Renderer::make_quad(q, uv, tint, k.v, k.box);
   k.folders = tex->placeholder ? files::folders_revision() : 0;
   if (k.space != 0) k.revision = obj.revision();
-  r_.draw_quad(tex, k.blend, k.v, k.box);
+  put_quad(tex, k.blend, k.v, k.box);
 }
 
 const Texture* StageRenderer::image_texture(Entry& e, const DisplayObject& obj,
@@ -406,6 +580,7 @@ void StageRenderer::draw_image_like(const DisplayObject& obj, Entry& e, const Te
 
 void StageRenderer::draw_textured_quad(const DisplayObject& obj, const Texture* tex, const Pt q[4],
                                        const Pt uv[4], Color tint) {
+  not_recordable();
   if (!obj.fill_effect().active()) return r_.draw_quad(tex, to_blend(obj.blend_mode()), q, uv, tint);
   Paint p = base_paint(obj);
   p.texture = tex;
@@ -495,6 +670,7 @@ void StageRenderer::draw_shape(const DisplayObject& obj, const DAffine& world, f
         std::vector<GradientStop> stops;
         for (const auto& st : fill.stops) stops.push_back({to_color(st.color, 1), st.position});
         hold = r_.linear_gradient(stops);
+        not_recordable();  // the ramp is kept only while it is asked for
         p.texture = hold.get();
         dx = fill.x1 - fill.x0, dy = fill.y1 - fill.y0, len2 = dx * dx + dy * dy;
         uv_kind = UvKind::Linear;
@@ -504,6 +680,7 @@ void StageRenderer::draw_shape(const DisplayObject& obj, const DAffine& world, f
         std::vector<GradientStop> stops;
         for (const auto& st : fill.stops) stops.push_back({to_color(st.color, 1), st.position});
         hold = r_.radial_gradient(stops);
+        not_recordable();
         p.texture = hold.get();
         rad = fill.radius > 0 ? fill.radius : 0.5;
         uv_kind = UvKind::Radial;
@@ -537,7 +714,7 @@ void StageRenderer::draw_shape(const DisplayObject& obj, const DAffine& world, f
       Pt w = world_pt(world, v.x, v.y), u = uv_of(v);
       verts.push_back({w.x, w.y, u.x, u.y, col.r * col.a, col.g * col.a, col.b * col.a, col.a});
     }
-    r_.draw(p, verts.data(), verts.size(), idx.data(), idx.size());
+    put(p, verts.data(), verts.size(), idx.data(), idx.size());
   }
   // Stroke, centred on the outline.
   const engine::Paint& stroke = obj.stroke();
@@ -554,7 +731,7 @@ void StageRenderer::draw_shape(const DisplayObject& obj, const DAffine& world, f
     }
     Paint p;
     p.blend = base.blend;
-    r_.draw(p, verts.data(), verts.size(), idx.data(), idx.size());
+    put(p, verts.data(), verts.size(), idx.data(), idx.size());
   }
 }
 
@@ -602,6 +779,8 @@ void StageRenderer::draw_snapshot(const Snapshot& s, const DAffine& world, float
   double scale = r_.pixel_scale();
   int pw = std::clamp(static_cast<int>(std::ceil(b.width() * scale)), 1, 4096);
   int ph = std::clamp(static_cast<int>(std::ceil(b.height() * scale)), 1, 4096);
+  // Its texture is a target, drawn again when its content changes.
+  not_recordable();
   Entry& e = entry(s);
   bool resized = !e.snapshot || e.snapshot->width != pw || e.snapshot->height != ph;
   if (resized) {

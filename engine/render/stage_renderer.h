@@ -45,6 +45,9 @@ class StageRenderer {
 
  private:
   struct Entry;
+  // What a group's children drew (see draw_children), drawn again as it is while nothing under
+  // the group changed.
+  struct Recording;
   Renderer& r_;
   uint64_t serial_;  // this renderer's number in the objects' render slots
   std::unordered_map<const DisplayObject*, std::unique_ptr<Entry>> cache_;
@@ -53,6 +56,9 @@ class StageRenderer {
   std::vector<Pt> shape_outline_;
   std::vector<Vertex> shape_verts_;
   std::vector<uint32_t> shape_idx_;
+  // The recordings being made, innermost last: each draw goes into the innermost one.
+  std::vector<std::shared_ptr<Recording>> recording_;
+  std::vector<uint16_t> run_idx_;  // scratch: a draw's indices as a recording keeps them
 
   Entry& entry(const DisplayObject& obj);
   // space names the parent's space (0: one not to be remembered): an object whose parent space,
@@ -60,6 +66,17 @@ class StageRenderer {
   void draw(const DisplayObject& obj, const engine::Affine& parent, float parent_alpha,
             uint64_t space);
   void draw_children(const Group& g, const engine::Affine& world, float alpha);
+  // The renderer's drawing calls, also recorded into the innermost recording being made.
+  void put_quad(const Texture* tex, BlendMode blend, const Vertex v[4], const float box[4]);
+  void put(const Paint& p, const Vertex* v, size_t nv, const uint32_t* idx, size_t ni);
+  void put_clip(const Pt quad[4]);
+  void put_pop_clip();
+  // What is drawn now cannot be drawn again from a recording (fill effects, masks, snapshots,
+  // custom objects, textures nobody keeps): the recordings being made are given up.
+  void not_recordable();
+  void record_run(const Texture* tex, bool repeat, BlendMode blend, const Vertex* v, size_t nv,
+                  const uint16_t* idx, size_t ni, const float box[4]);
+  void replay(const Recording& rec);
   // Makes, keeps and draws an object's plain quad (no fill effect, no mask of its own).
   void keep_quad(Entry& e, const DisplayObject& obj, const Texture* tex, const Pt q[4],
                  const Pt uv[4], Color tint);

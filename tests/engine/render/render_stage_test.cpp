@@ -288,8 +288,10 @@ TEST_F(RenderStage, ShapesConcavePolygonLineAndText) {
   EXPECT_GT(magenta, 50);
 }
 
-// Unchanged objects draw the quads they drew the frame before: after each change, the picture of
-// a renderer that has drawn every earlier frame is the one a new renderer draws.
+// Unchanged objects draw the quads they drew the frame before, and groups where nothing changed
+// draw what their children drew: after each change, the picture of a renderer that has drawn
+// every earlier frame is the one a new renderer draws, in the first frame after the change and
+// once the changed groups are kept again.
 TEST_F(RenderStage, QuadsKeptFromTheLastFrameFollowEveryChange) {
   write_png(res_ / "two.png", 8, 8, [](int x, int) { return Rgba{x < 4 ? 255 : 0, 0, 255, 255}; });
   engine::stage().set_window_size(480, 320);
@@ -304,6 +306,22 @@ TEST_F(RenderStage, QuadsKeptFromTheLastFrameFollowEveryChange) {
   auto sheet = engine::ImageSheet::grid("two.png", 4, 8, 2, 8);
   auto sp = d::new_sprite(g.get(), sheet, {});
   sp->set_position(-30, 0);
+  // A clipping shelf of groups, one of them hidden, with shapes and images deep inside.
+  auto shelf = d::new_container(root(), 200, 60);
+  shelf->set_position(340, 60);
+  auto row = d::new_group(shelf.get());
+  auto dot = d::new_circle(row.get(), -60, 0, 12);
+  dot->set_fill_color(1, 1, 0);
+  auto box = d::new_rect(row.get(), 0, 0, 30, 30);
+  box->set_fill_color(0, 0.6, 1);
+  box->set_stroke_color(1, 1, 1);
+  box->set_stroke_width(2);
+  auto deep = d::new_image(d::new_group(row.get()).get(), "two.png", 16, 16);
+  deep->set_position(60, 0);
+  auto hidden = d::new_group(shelf.get());
+  hidden->set_visible(false);
+  auto in_hidden = d::new_rect(hidden.get(), 0, 20, 20, 20);
+  std::shared_ptr<engine::DisplayObject> added;
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {
       {"nothing", [] {}},
       {"group moved", [&] { g->set_position(230, 170); }},
@@ -320,17 +338,30 @@ TEST_F(RenderStage, QuadsKeptFromTheLastFrameFollowEveryChange) {
          write_png(res_ / "late.png", 8, 8, [](int, int) { return Rgba{0, 255, 0, 255}; });
          files::set_resource_dir(res_);
        }},
+      {"deep image moved", [&] { deep->set_position(70, 10); }},
+      {"shape recoloured", [&] { box->set_fill_color(1, 0, 0); }},
+      {"circle grown", [&] { dot->set_radius(20); }},
+      {"stroke widened", [&] { box->set_stroke_width(5); }},
+      {"hidden group changed inside", [&] { in_hidden->set_fill_color(0, 1, 0); }},
+      {"hidden group shown", [&] { hidden->set_visible(true); }},
+      {"child added", [&] { added = d::new_rect(row.get(), 30, -10, 20, 20); }},
+      {"children reordered", [&] { added->to_back(); }},
+      {"child removed", [&] { box->remove_self(); }},
+      {"shelf moved", [&] { shelf->set_position(330, 80); }},
+      {"window resized", [&] { engine::stage().set_window_size(720, 480); }},
   };
   for (const auto& [what, change] : changes) {
     SCOPED_TRACE(what);
-    for (int i = 0; i < 2; ++i) stage_->capture_screen();
+    for (int i = 0; i < 3; ++i) stage_->capture_screen();
     change();
-    stage_->capture_screen();
-    auto kept = stage_->capture_screen();
-    StageRenderer fresh(r());
-    auto want = fresh.capture_screen();
-    ASSERT_TRUE(kept && want);
-    EXPECT_TRUE(kept->rgba == want->rgba);
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE("frame " + std::to_string(i) + " after the change");
+      auto kept = stage_->capture_screen();
+      StageRenderer fresh(r());
+      auto want = fresh.capture_screen();
+      ASSERT_TRUE(kept && want);
+      EXPECT_TRUE(kept->rgba == want->rgba);
+    }
   }
 }
 
