@@ -8,7 +8,6 @@
 #include "engine/input/input.h"
 #include "engine/particles/particles.h"
 #include "engine/scene/scene.h"
-#include "hub/minigame_standins.h"
 #include "hub/scene_demo.h"
 #include "hub/scene_game.h"
 #include "lib_ads/lib_ads_admob.h"
@@ -124,7 +123,6 @@ void second_half() {
   step("menu", [&st, &h] {
     shell::menu::register_scene();
     minigames::register_minigames();
-    hub::minigame_standins::register_standins();
     if (!engine::scenes().has_scene(hub::scene_game::kSceneName)) hub::scene_game::register_scene();
     shell::wire();
     services::wire();

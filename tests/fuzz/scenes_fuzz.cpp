@@ -11,7 +11,6 @@
 #include "engine/core/engine.h"
 #include "engine/scene/scene.h"
 #include "fuzz_env.h"
-#include "hub/minigame_standins.h"
 #include "hub/scene_game.h"
 #include "minigames/minigames.h"
 #include "runtime/start.h"
@@ -47,7 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzenv::Fresh env({.sounds = true, .popups = true});
   shell::menu::register_scene();
   minigames::register_minigames();
-  hub::minigame_standins::register_standins();
   hub::scene_game::register_scene();
   shell::wire();
   const std::string input = fuzzenv::text(data + 1, size - 1);

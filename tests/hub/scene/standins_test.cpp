@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/display/text.h"
-#include "hub/minigame_standins.h"
+#include "minigame_standins.h"
 #include "hub_env.h"
 #include "shell/minigame_scene.h"
 

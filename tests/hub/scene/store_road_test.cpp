@@ -8,7 +8,7 @@
 #include "engine/display/text.h"
 #include "hub/lib_shoppers.h"
 #include "hub/market_items.h"
-#include "hub/minigame_standins.h"
+#include "minigame_standins.h"
 #include "hub_env.h"
 #include "runtime/utils.h"
 #include "shell/lib_medals.h"

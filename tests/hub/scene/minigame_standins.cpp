@@ -1,6 +1,6 @@
-// Stand-in minigames: the road from the hub through a minigame and back can be walked for every
-// station before its real minigame exists.
-#include "hub/minigame_standins.h"
+// Stand-in minigames: the hub's road tests walk from the hub through a minigame and back without
+// playing a real one.
+#include "minigame_standins.h"
 
 #include "engine/display/display.h"
 #include "engine/widgets/button.h"
