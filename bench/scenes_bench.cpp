@@ -3,10 +3,13 @@
 //   <scene>_first_ms   main-thread CPU of the frame that builds and first draws the scene
 //   <scene>_draws      draw calls of one frame once the scene has settled
 //   peak_rss_mb        the process's peak resident memory over the road
+//   start_cpu_ms, start_wall_ms  main-thread CPU and wall time from the app's start to the end
+//                      of the title scene's first frame
 // Run it alone (--benchmark_filter=Road): the peak memory is the whole process's.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -36,6 +39,7 @@ struct Road {
 struct Figures {
   std::map<std::string, double> first_ms;
   std::map<std::string, int> draws;
+  double start_cpu_ms = 0, start_wall_ms = 0;
 };
 
 Figures run_road(const Road& road) {
@@ -45,6 +49,8 @@ Figures run_road(const Road& road) {
   std::string last_scene;
   int settled_at = -1;
   std::string settled_scene;
+  const double start_cpu = thread_cpu_ms();
+  const auto start_wall = std::chrono::steady_clock::now();
   engine::app::on_renderer_start([&](engine::render::Renderer& r) {
     engine::engine().add_phase_hook(engine::Phase::Input, [&](const engine::FrameInfo&) {
       // What the previous frame cost, and the scene it drew.
@@ -52,6 +58,12 @@ Figures run_road(const Road& road) {
       std::string scene = engine::scenes().current_name();
       if (frame > 0 && scene != last_scene && !out.first_ms.count(scene)) {
         out.first_ms[scene] = now - last_cpu;
+        if (out.first_ms.size() == 1) {
+          out.start_cpu_ms = now - start_cpu;
+          out.start_wall_ms = std::chrono::duration<double, std::milli>(
+                                  std::chrono::steady_clock::now() - start_wall)
+                                  .count();
+        }
         settled_at = frame + 100;
         settled_scene = scene;
       }
@@ -79,6 +91,8 @@ void BM_Road(benchmark::State& state) {
   for (auto _ : state) f = run_road({});
   for (const auto& [scene, ms] : f.first_ms) state.counters[scene + "_first_ms"] = ms;
   for (const auto& [scene, n] : f.draws) state.counters[scene + "_draws"] = n;
+  state.counters["start_cpu_ms"] = f.start_cpu_ms;
+  state.counters["start_wall_ms"] = f.start_wall_ms;
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   state.counters["peak_rss_mb"] = ru.ru_maxrss / 1024.0;

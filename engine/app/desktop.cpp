@@ -2,6 +2,10 @@
 
 #include <SDL2/SDL.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <any>
 #include <chrono>
 #include <cstdio>
@@ -112,6 +116,14 @@ bool App::capture_screen(const std::string& path) {
 }
 
 int run_app(const AppOptions& options, const std::function<void()>& start) {
+#if defined(__GLIBC__)
+  // Decoded images, their copies on the way to the GL driver and the driver's own texture
+  // storage are large blocks that live a short while. With a fixed threshold they are mapped
+  // on their own and go back to the system when freed; with the allocator's default sliding
+  // one, the first freed block raises it and every later one stays in the heaps of the threads
+  // that made them, which only grow.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   App app;
   app.options_ = options;
   if (!options.documents.empty()) {

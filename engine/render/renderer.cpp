@@ -172,6 +172,44 @@ Renderer::Renderer(int gl_major) : gl_major_(gl_major) {
   // The plain programs are built now rather than in the first frame that draws.
   program(nullptr, 0, false);
   program(nullptr, 0, true);
+  // The driver's code for a draw depends on the blend mode and on whether each side of the
+  // textures sampled is a power of two: 0 is the first atlas page (both sides), 1 neither,
+  // 2 only the width, 3 only the height.
+  warm_ups_ = {{BlendMode::Normal, 0, -1},   {BlendMode::Normal, 1, -1},
+               {BlendMode::Normal, 2, -1},   {BlendMode::Normal, 3, -1},
+               {BlendMode::Multiply, 0, -1}, {BlendMode::Add, 0, -1},
+               {BlendMode::Add, 1, -1},      {BlendMode::Normal, 0, 1},
+               {BlendMode::Normal, 0, 3}};
+}
+
+void Renderer::warm_up_next() {
+  if (warm_ups_.empty()) return;
+  const WarmUp w = warm_ups_.front();
+  warm_ups_.erase(warm_ups_.begin());
+  if (warm_textures_.empty()) {
+    const uint8_t clear[4 * 4 * 4] = {};
+    const int sizes[4][2] = {{4, 4}, {3, 3}, {4, 3}, {3, 4}};
+    for (const auto& [tw, th] : sizes)
+      warm_textures_.push_back(make_texture(tw, th, clear, true, "warm-up"));
+  }
+  const Texture* tex = w.texture == 0 ? textures_.first_page() : nullptr;
+  if (!tex) tex = warm_textures_[w.texture].get();
+  if (!tex) return;
+  if (w.mask >= 0) push_mask(warm_textures_[w.mask], Affine{});
+  // One pixel at the top-left of the screen in a clear colour, which every blend mode leaves
+  // as it was.
+  const float x = static_cast<float>(vp_.origin_x()), y = static_cast<float>(vp_.origin_y());
+  const float d = static_cast<float>(1 / vp_.scale);
+  const Pt corners[4] = {{x, y}, {x + d, y}, {x + d, y + d}, {x, y + d}};
+  const Pt uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  draw_quad(tex, w.blend, corners, uv, Color{0, 0, 0, 0});
+  flush();
+  if (w.mask >= 0) pop_mask();
+  if (warm_ups_.empty()) warm_textures_.clear();
+  // The frame itself starts as it would have.
+  apply_blend(BlendMode::Normal);
+  stats_ = {};
+  flushes_ = 0;
 }
 
 Renderer::~Renderer() {
@@ -182,6 +220,7 @@ Renderer::~Renderer() {
   kept_passes_.clear();
   programs_.clear();
   plain_programs_[0] = plain_programs_[1] = nullptr;
+  warm_textures_.clear();
   textures_ = TextureCache();
   white_.reset();
   if (vbo_) glDeleteBuffers(1, &vbo_);
@@ -292,6 +331,7 @@ void Renderer::begin_frame(const Viewport& vp, Color clear) {
   glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   glEnable(GL_BLEND);
   apply_blend(BlendMode::Normal);
+  warm_up_next();
   // Text not drawn for a few seconds gives its texture back.
   if (frame_ % 30 == 0)
     std::erase_if(texts_, [this](auto& kv) { return frame_ - kv.second.last_frame > 240; });

@@ -318,6 +318,17 @@ class Renderer {
   FrameStats stats_, last_stats_;
 
   Program* plain_programs_[2] = {nullptr, nullptr};  // unmasked, masked
+  // The driver builds its code for a draw state at the first draw in it, which would cost a
+  // scene's first frame tens of milliseconds. The states scenes draw in most are drawn once
+  // each, invisibly, in the first frames, one a frame, before any scene shows.
+  struct WarmUp {
+    BlendMode blend = BlendMode::Normal;
+    int texture = 0;  // index in warm_textures_
+    int mask = -1;    // the same for the mask, or -1
+  };
+  std::vector<WarmUp> warm_ups_;
+  std::vector<TexturePtr> warm_textures_;
+  void warm_up_next();
   Program* program(const EffectDef* effect, size_t pass, bool masked);
   // The batch a draw of this state joins (an earlier one when nothing drawn since overlaps
   // the box x0..x1, y0..y1, else a new one); tex is what the caller asked for (nullptr: plain).

@@ -19,6 +19,19 @@ TEST_F(RenderFixture, QuadLandsWhereItShouldAndBatchesShareOneDrawCall) {
   EXPECT_EQ(r().stats().draw_calls, 1);
 }
 
+// A new renderer draws each common state once in its first frames, so that the driver has its
+// code ready before a scene needs it; none of that shows or counts.
+TEST_F(RenderFixture, FirstFramesWarmUpLeavesNothingOnScreenAndCountsNoDraw) {
+  for (auto [w, h] : {std::pair{480, 320}, std::pair{960, 480}}) {
+    for (int frame = 0; frame < 12; ++frame) {
+      begin(w, h, {0.25f, 0.5f, 0.75f, 1});
+      EXPECT_TRUE(near(pixel(0, 0), {64, 128, 191, 255}, 0)) << w << " frame " << frame;
+      EXPECT_TRUE(near(pixel(1, 1), {64, 128, 191, 255}, 0)) << w << " frame " << frame;
+      EXPECT_EQ(r().stats().draw_calls, 0) << w << " frame " << frame;
+    }
+  }
+}
+
 TEST_F(RenderFixture, LetterboxCentresTheContentInAWiderWindow) {
   begin(960, 480);  // scale 1.5, content 720 wide, bars of 120 px each side
   EXPECT_DOUBLE_EQ(r().viewport().scale, 1.5);
