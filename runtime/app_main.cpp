@@ -252,6 +252,8 @@ int app_main(int argc, char** argv) {
     return 0;
   }
   if (!c.export_animations.empty()) return export_animations(c);
+  // The window is titled with the installed app's name, the one its player knows it by.
+  c.app.title = engine::device::startup_info().app_name;
   return engine::app::run_app(c.app, [start = c.start]() mutable {
     // The device the app runs as comes from the device layer's options.
     const auto& dev = engine::device::info();

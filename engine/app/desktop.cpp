@@ -197,6 +197,11 @@ int run_app(const AppOptions& options, const std::function<void()>& start) {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(app.window_->sdl(), &ww, &wh);
     while (SDL_PollEvent(&e)) {
+      // A click right behind a resize maps with the new size, not the last frame's.
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        follow_window(*app.window_);
+        SDL_GetWindowSize(app.window_->sdl(), &ww, &wh);
+      }
       if (auto in = mapper.map(e, app.viewport(), ww, wh)) pending.push_back(*in);
     }
     if (paced) {

@@ -21,6 +21,16 @@ std::string key_name(SDL_Keycode k) {
   }
 }
 
+std::optional<AppInput> InputMapper::system_state(bool suspended) {
+  // Each change is told once, whichever of the window's or the system's events tells it first.
+  if (suspended == suspended_) return {};
+  suspended_ = suspended;
+  AppInput in;
+  in.kind = AppInput::Kind::System;
+  in.name = suspended ? "suspend" : "resume";
+  return in;
+}
+
 std::optional<AppInput> InputMapper::map(const SDL_Event& e, const render::Viewport& vp,
                                          int window_w, int window_h) {
   auto content = [&](double px, double py, AppInput& in) {
@@ -77,15 +87,15 @@ std::optional<AppInput> InputMapper::map(const SDL_Event& e, const render::Viewp
         in.id = 1;
         return in;
       }
+      // A minimised window is the desktop's app in the background.
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) return system_state(true);
+      if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+        return system_state(false);
       return {};
     case SDL_APP_WILLENTERBACKGROUND:
-      in.kind = AppInput::Kind::System;
-      in.name = "suspend";
-      return in;
+      return system_state(true);
     case SDL_APP_DIDENTERFOREGROUND:
-      in.kind = AppInput::Kind::System;
-      in.name = "resume";
-      return in;
+      return system_state(false);
     default:
       return {};
   }

@@ -1,7 +1,7 @@
 #pragma once
 // SDL's events in the app's terms: the mouse's left button is touch 1, fingers are touches with
 // their ids, keys have names ("back" for Escape, Backspace and the Android back key), and closing
-// the window is the system event "exit".
+// the window is the system event "exit"; minimising and restoring it are "suspend" and "resume".
 #include <SDL2/SDL_events.h>
 
 #include <cstdint>
@@ -32,9 +32,13 @@ class InputMapper {
   std::optional<AppInput> map(const SDL_Event& e, const render::Viewport& vp, int window_w,
                               int window_h);
   bool mouse_down() const { return mouse_down_; }
+  bool suspended() const { return suspended_; }
 
  private:
+  std::optional<AppInput> system_state(bool suspended);
+
   bool mouse_down_ = false;
+  bool suspended_ = false;
 };
 
 }  // namespace engine::app

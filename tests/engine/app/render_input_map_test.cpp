@@ -88,4 +88,28 @@ TEST(RenderInputMap, MouseIsTouchOneInContentUnitsAndCloseIsExit) {
   EXPECT_EQ(quit->name, "exit");
 }
 
+TEST(RenderInputMap, MinimisingSuspendsAndRestoringResumesOnce) {
+  auto vp = engine::render::letterbox(960, 640);
+  InputMapper m;
+  auto system = [&](Uint32 type, Uint8 window_event) -> std::string {
+    SDL_Event e{};
+    e.type = type;
+    e.window.event = window_event;
+    auto in = m.map(e, vp, 960, 640);
+    if (!in) return "";
+    EXPECT_EQ(in->kind, AppInput::Kind::System);
+    return in->name;
+  };
+  // Restoring a window that was never minimised (a plain un-maximise) tells nothing.
+  EXPECT_EQ(system(SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED), "");
+  EXPECT_EQ(system(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED), "suspend");
+  EXPECT_EQ(system(SDL_APP_WILLENTERBACKGROUND, 0), "");  // the same change, told again
+  EXPECT_TRUE(m.suspended());
+  EXPECT_EQ(system(SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED), "resume");
+  EXPECT_EQ(system(SDL_APP_DIDENTERFOREGROUND, 0), "");
+  EXPECT_EQ(system(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED), "suspend");
+  EXPECT_EQ(system(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MAXIMIZED), "resume");
+  EXPECT_EQ(system(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST), "");  // focus alone is no suspend
+}
+
 }  // namespace
