@@ -165,7 +165,8 @@ NetworkDef chartboost_def() {
       {"Show Rewarded", panel_op("show_rewarded_video", "rewarded_video_params")},
       {"Rewarded Ready",
        [](NetworkAdapter& a, const json& params) {
-         a.is_rewarded_video_ready(param_set(params, "rewarded_video_params"));
+         const bool ready = a.is_rewarded_video_ready(param_set(params, "rewarded_video_params"));
+         a.debug(std::string("video ready: ") + word(ready));
        }},
       {"", nullptr},
       logging,

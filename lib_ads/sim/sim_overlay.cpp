@@ -173,7 +173,9 @@ void show_banner(const BannerLook& look) {
   auto g = engine::display::new_group(layer.get());
   g->id = "sim_ad_banner";
   s.banner = g;
-  const double w = look.width > 0 ? look.width : sc.actual_content_width;
+  // The full width for the sizes that fill it; wider sizes (a leaderboard) are cut to it.
+  const double w = look.width > 0 ? std::min(look.width, sc.actual_content_width)
+                                   : sc.actual_content_width;
   const double h = look.height;
   const double y = look.y_align == "bottom"
                        ? sc.origin_y + sc.actual_content_height - sc.safe_bottom - h / 2

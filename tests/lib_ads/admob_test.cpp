@@ -334,6 +334,17 @@ TEST(Admob, PanelAndPictures) {
   EXPECT_FALSE(near_tint(pic.at(100, 140), "admob"));
   panel->set_visible(false);
 
+  // A leaderboard is wider than the visible screen: its strip is cut to that width.
+  press("Show banner (LEADERBOARD)");
+  env.advance(2000);
+  std::shared_ptr<engine::DisplayObject> strip;
+  for (const auto& g : engine::stage().layer("sim_native_ads")->children())
+    if (auto grp = std::dynamic_pointer_cast<engine::Group>(g); grp && grp->id == "sim_ad_banner")
+      for (const auto& c : grp->children())
+        if (c->id == "sim_ad_strip") strip = c;
+  ASSERT_TRUE(strip);
+  EXPECT_EQ(strip->width(), engine::screen().actual_content_width);
+
   press("Load interstitial");
   env.advance(2000);
   sim::script(kPlugin).push("interstitial", sim::Outcome::person());
