@@ -2,6 +2,9 @@
 // desktop app runs it (offscreen driver, the frames rendered). One run reports:
 //   <scene>_first_ms   main-thread CPU of the frame that builds and first draws the scene
 //   <scene>_draws      draw calls of one frame once the scene has settled
+//   <scene>_fade_worst_ms  the most main-thread CPU of any other frame of the change to the
+//                      scene (from the frame that starts it to the end of the fade)
+//   steady_frame_ms    the median main-thread CPU of the frames outside the changes
 //   peak_rss_mb        the process's peak resident memory over the road
 //   start_cpu_ms, start_wall_ms  main-thread CPU and wall time from the app's start to the end
 //                      of the title scene's first frame
@@ -9,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -39,7 +43,9 @@ struct Road {
 struct Figures {
   std::map<std::string, double> first_ms;
   std::map<std::string, int> draws;
+  std::map<std::string, double> fade_worst_ms;
   double start_cpu_ms = 0, start_wall_ms = 0;
+  double steady_frame_ms = 0;
 };
 
 Figures run_road(const Road& road) {
@@ -49,6 +55,11 @@ Figures run_road(const Road& road) {
   std::string last_scene;
   int settled_at = -1;
   std::string settled_scene;
+  // The scene a change runs to, from the frame that starts it; the previous frame's state.
+  std::string changing_to;
+  bool was_changing = false;
+  double frame_start = 0;
+  std::vector<double> steady;  // the CPU of each frame outside the changes
   const double start_cpu = thread_cpu_ms();
   const auto start_wall = std::chrono::steady_clock::now();
   engine::app::on_renderer_start([&](engine::render::Renderer& r) {
@@ -56,7 +67,16 @@ Figures run_road(const Road& road) {
       // What the previous frame cost, and the scene it drew.
       double now = thread_cpu_ms();
       std::string scene = engine::scenes().current_name();
-      if (frame > 0 && scene != last_scene && !out.first_ms.count(scene)) {
+      const bool swapped = frame > 0 && scene != last_scene;
+      const bool first_frame = swapped && !out.first_ms.count(scene);
+      // The whole of the previous frame, this hook's own work (a change started) included.
+      if (frame > 0 && was_changing && !swapped) {
+        double& worst = out.fade_worst_ms[changing_to];
+        worst = std::max(worst, now - frame_start);
+      }
+      if (frame > 0 && !was_changing) steady.push_back(now - frame_start);
+      frame_start = now;
+      if (first_frame) {
         out.first_ms[scene] = now - last_cpu;
         if (out.first_ms.size() == 1) {
           out.start_cpu_ms = now - start_cpu;
@@ -72,6 +92,12 @@ Figures run_road(const Road& road) {
       last_scene = scene;
       for (const auto& [at, name] : road.steps)
         if (frame == at) engine::scenes().goto_scene(name);
+      // This frame's state, for the figures read at the start of the next.
+      was_changing = engine::scenes().changing();
+      if (was_changing && changing_to.empty()) changing_to = scene;
+      for (const auto& [at, name] : road.steps)
+        if (frame == at) changing_to = name;
+      if (!was_changing) changing_to.clear();
       ++frame;
       last_cpu = thread_cpu_ms();
     });
@@ -83,6 +109,10 @@ Figures run_road(const Road& road) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   runtime::app_main(static_cast<int>(argv.size()), argv.data());
+  if (!steady.empty()) {
+    std::nth_element(steady.begin(), steady.begin() + steady.size() / 2, steady.end());
+    out.steady_frame_ms = steady[steady.size() / 2];
+  }
   return out;
 }
 
@@ -91,6 +121,8 @@ void BM_Road(benchmark::State& state) {
   for (auto _ : state) f = run_road({});
   for (const auto& [scene, ms] : f.first_ms) state.counters[scene + "_first_ms"] = ms;
   for (const auto& [scene, n] : f.draws) state.counters[scene + "_draws"] = n;
+  for (const auto& [scene, ms] : f.fade_worst_ms) state.counters[scene + "_fade_worst_ms"] = ms;
+  state.counters["steady_frame_ms"] = f.steady_frame_ms;
   state.counters["start_cpu_ms"] = f.start_cpu_ms;
   state.counters["start_wall_ms"] = f.start_wall_ms;
   rusage ru{};

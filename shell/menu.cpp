@@ -151,6 +151,12 @@ void MenuScene::on_create(const engine::SceneEvent&) {
       }
       return true;
     });
+    // The button's label, written on the pill to the right of its shield; it takes no touches,
+    // so a tap on it reaches the button.
+    auto label = reg(d::new_text(bg.get(), "Privacy Policy", cx + 9, privacy->y() + 1,
+                                 {"FredokaOne-Regular", 8, 0, engine::TextAlign::Center}),
+                     "privacy_label");
+    std::static_pointer_cast<engine::Text>(label)->set_text_color(0.48, 0.29, 0.16);
   }
 
   // The strip stands on its bottom edge, 9 below the screen's; the label is placed from that edge.

@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/widgets/button.h"
 #include "runtime/globals.h"
+#include "runtime/sounds.h"
 #include "runtime/start.h"
 #include "runtime/utils.h"
 
@@ -241,6 +242,7 @@ bool Dialog::touch(const engine::TouchEvent& e) {
   // A cancelled touch is no press: only a release enters a digit.
   if (e.phase != engine::TouchPhase::Ended) return true;
   const json number = key->data.value("number", json());
+  click();
   if (number == "back") {
     if (!input.empty()) input.pop_back();
   } else if (number.is_number_integer() && input.size() < 2) {
@@ -248,6 +250,11 @@ bool Dialog::touch(const engine::TouchEvent& e) {
   }
   show_input();
   return true;
+}
+
+// A key or button that acts answers with the app's button click, like every other button.
+void Dialog::click() {
+  if (auto* s = runtime::sounds::module()) s->buttonSound();
 }
 
 bool Dialog::button_touch(const engine::TouchEvent& e) {
@@ -267,6 +274,7 @@ bool Dialog::button_touch(const engine::TouchEvent& e) {
   if (!focused || e.phase != engine::TouchPhase::Ended) return true;
   if (e.has_position && !engine::touch_inside(*button, e.x, e.y)) return true;
   enabled = false;
+  click();
   if (button->data.value("confirm", false)) {
     confirm();
     return true;

@@ -48,6 +48,7 @@ class Dialog : public runtime::GameObject {
   void press_key(engine::DisplayObject& key, bool pressed);
   void show_input();
   void confirm();
+  void click();
   void shake();
   void set_text_colors(const engine::Color& text, const engine::Color& input);
 };

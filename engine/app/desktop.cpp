@@ -9,6 +9,7 @@
 #include <any>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/input/input.h"
 #include "engine/render/capture.h"
 #include "engine/render/gl.h"
+#include "engine/scene/scene.h"
 
 namespace engine::app {
 
@@ -115,6 +117,11 @@ bool App::capture_screen(const std::string& path) {
   return px && render::save_picture(*px, path);
 }
 
+namespace {
+// A frame that loads ahead for the next scene stops doing so once it has taken this long.
+constexpr double kPreloadFrameMs = 5;
+}  // namespace
+
 int run_app(const AppOptions& options, const std::function<void()>& start) {
 #if defined(__GLIBC__)
   // Decoded images, their copies on the way to the GL driver and the driver's own texture
@@ -167,15 +174,26 @@ int run_app(const AppOptions& options, const std::function<void()>& start) {
     }
   });
   int drawn = 0;
+  // The main thread's CPU time at the start of the frame (the driver's own threads aside).
+  auto thread_ms = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+  };
+  double frame_start = thread_ms();
   auto draw = [&](bool present) {
     render::Renderer& r = *app.renderer_;
     follow_window(*app.window_);
     r.begin_frame(app.viewport(), {0, 0, 0, 1});
     guarded("render", [&] {
-      if (g_drawer)
-        g_drawer(r);
-      else
-        app.stage_renderer_->draw_stage();
+      if (g_drawer) return g_drawer(r);
+      app.stage_renderer_->draw_stage();
+      // While a scene fades out, the next one is built and hidden: what its first frame would
+      // load is loaded in the time the frames leave, so that the swap does not stall.
+      if (Scene* next = scenes().next(); next && next->view()) {
+        double used = thread_ms() - frame_start;
+        app.stage_renderer_->preload(*next->view(), kPreloadFrameMs - used);
+      }
     });
     r.end_frame();
     if (present) app.window_->swap();
@@ -214,6 +232,7 @@ int run_app(const AppOptions& options, const std::function<void()>& start) {
       // A late frame moves the schedule on: it is not made up by running two at once.
       next = t - next > frame_ms ? t + frame_ms : next + frame_ms;
     }
+    frame_start = thread_ms();
     if (options.headless)
       eng.advance(frame_ms);
     else

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <cmath>
 #include <map>
 
@@ -192,6 +193,13 @@ struct StageRenderer::Recording {
 
 namespace {
 std::atomic<uint64_t> g_next_stage_renderer{1};
+
+// The calling thread's CPU time: what loading ahead spends of the main thread's frame.
+int64_t thread_cpu_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
+}
 constexpr uint16_t kQuadIdx[6] = {0, 1, 2, 0, 2, 3};
 }  // namespace
 
@@ -735,11 +743,7 @@ void StageRenderer::draw_shape(const DisplayObject& obj, const DAffine& world, f
   }
 }
 
-void StageRenderer::draw_text(const Text& t, const DAffine& world, float alpha) {
-  if (t.text().empty()) return;
-  Bounds b = t.local_bounds();
-  if (b.empty || b.width() <= 0 || b.height() <= 0) return;
-  Entry& e = entry(t);
+const Renderer::TextImage* StageRenderer::text_image(Entry& e, const Text& t) {
   if (e.text_revision != t.revision() || e.text_scale != r_.pixel_scale() || e.text_key.empty()) {
     e.text_style = to_style(t.style());
     e.text_key = r_.text_key(t.text(), e.text_style);
@@ -748,13 +752,22 @@ void StageRenderer::draw_text(const Text& t, const DAffine& world, float alpha) 
     e.text_hold.reset();
     e.drop_quad();
   }
-  const render::TextStyle& st = e.text_style;
   if (!e.text_hold) {
-    auto img = r_.text(e.text_key, t.text(), st, e.text_hold);
-    if (!img) return;
+    auto img = r_.text(e.text_key, t.text(), e.text_style, e.text_hold);
+    if (!img) return nullptr;
     e.text_image = *img;
   }
-  const Renderer::TextImage* img = &e.text_image;
+  return &e.text_image;
+}
+
+void StageRenderer::draw_text(const Text& t, const DAffine& world, float alpha) {
+  if (t.text().empty()) return;
+  Bounds b = t.local_bounds();
+  if (b.empty || b.width() <= 0 || b.height() <= 0) return;
+  Entry& e = entry(t);
+  const Renderer::TextImage* img = text_image(e, t);
+  if (!img) return;
+  const render::TextStyle& st = e.text_style;
   // The block is the measured box; a wrapped text's lines are aligned inside its width.
   double w = b.width(), x0 = b.x_min;
   if (st.wrap_width > 0) {
@@ -799,15 +812,19 @@ void StageRenderer::draw_snapshot(const Snapshot& s, const DAffine& world, float
   draw_image_like(s, e, e.snapshot->texture.get(), world, alpha, 0, 0, 1, 1);
 }
 
-bool StageRenderer::push_mask(const DisplayObject& obj, const DAffine& world) {
-  Entry& e = entry(obj);
-  const Mask& m = obj.mask();
+const Texture* StageRenderer::mask_texture(Entry& e, const Mask& m) {
   if (!e.mask || e.mask_key != m.image) {
     // Mask files are named exactly: the caller picks an "-hd" mask and its scale itself.
     e.mask = r_.textures().image(m.image, 1.0);
     e.mask_key = m.image;
   }
-  if (!e.mask) return false;
+  return e.mask.get();
+}
+
+bool StageRenderer::push_mask(const DisplayObject& obj, const DAffine& world) {
+  Entry& e = entry(obj);
+  const Mask& m = obj.mask();
+  if (!mask_texture(e, m)) return false;
   auto inv_world = world.inverse();
   DAffine place = DAffine::translate(m.x, m.y) * DAffine::rotate(m.rotation) *
                   DAffine::scale(m.scale_x, m.scale_y);
@@ -817,6 +834,64 @@ bool StageRenderer::push_mask(const DisplayObject& obj, const DAffine& world) {
                   DAffine::scale(1.0 / e.mask->content_width(), 1.0 / e.mask->content_height()) *
                   *inv_place * *inv_world;
   r_.push_mask(e.mask, to_raffine(to_uv));
+  return true;
+}
+
+bool StageRenderer::preload(const DisplayObject& obj, double budget_ms) {
+  if (budget_ms <= 0) return false;
+  return preload_tree(obj, true, thread_cpu_ns() + static_cast<int64_t>(budget_ms * 1e6));
+}
+
+bool StageRenderer::preload_tree(const DisplayObject& obj, bool root, int64_t deadline) {
+  // What draw would skip is not loaded: it loads when it shows.
+  if (!root && (!obj.is_visible() || obj.alpha() <= 0)) return true;
+  Entry& e = entry(obj);
+  const uint64_t made = textures_made();
+  if (obj.mask().active()) mask_texture(e, obj.mask());
+  switch (obj.kind()) {
+    case DisplayKind::Image: {
+      const auto& img = static_cast<const Image&>(obj);
+      image_texture(e, obj, img.file(), img.width(), img.height(), !obj.fill_effect().active());
+      break;
+    }
+    case DisplayKind::Sprite: {
+      const auto& sp = static_cast<const Sprite&>(obj);
+      const ImageSheet& sheet = sp.sheet();
+      int f = sp.sheet_frame() - 1;
+      if (f >= 0 && f < sheet.count())
+        image_texture(e, obj, sheet.file(), sheet.sheet_width(), sheet.sheet_height(),
+                      !obj.fill_effect().active());
+      break;
+    }
+    case DisplayKind::Rectangle:
+    case DisplayKind::RoundedRectangle:
+    case DisplayKind::Circle:
+    case DisplayKind::Polygon: {
+      const engine::Paint& fill = obj.fill();
+      Bounds b = obj.local_bounds();
+      if (fill.type == PaintType::Image && !b.empty && b.width() > 0 && b.height() > 0)
+        image_texture(e, obj, fill.image, b.width(), b.height());
+      break;
+    }
+    case DisplayKind::Text: {
+      const auto& t = static_cast<const Text&>(obj);
+      Bounds b = t.local_bounds();
+      if (!t.text().empty() && !b.empty && b.width() > 0 && b.height() > 0) text_image(e, t);
+      break;
+    }
+    case DisplayKind::Custom:
+      // A kind drawn by its own drawer loads what it draws itself.
+      if (custom_draws().count(obj.kind_name())) return true;
+      break;
+    default:
+      break;
+  }
+  // The time is looked at after each texture made: every call makes at least one, and what was
+  // loaded before is passed over at no cost.
+  if (textures_made() != made && thread_cpu_ns() >= deadline) return false;
+  if (obj.is_group())
+    for (const auto& child : static_cast<const Group&>(obj).children())
+      if (child && !preload_tree(*child, false, deadline)) return false;
   return true;
 }
 

@@ -43,6 +43,14 @@ class StageRenderer {
   // Objects with a cache entry that holds something now (their textures or snapshot targets).
   size_t cached_objects() const;
 
+  // Loads ahead what the first drawing of obj and what is shown under it would load (image
+  // textures, texts, masks), whether obj itself is shown or not, for about budget_ms of the
+  // calling thread's CPU time: each
+  // object's entry keeps what was loaded, so that the later drawing finds it ready. Nothing
+  // for a budget of 0 or less. Call it inside an open frame, outside targets (texts are made
+  // at the frame's scale). True when nothing is left to load.
+  bool preload(const DisplayObject& obj, double budget_ms);
+
  private:
   struct Entry;
   // What a group's children drew (see draw_children), drawn again as it is while nothing under
@@ -88,6 +96,13 @@ class StageRenderer {
                           const Pt uv[4], Color tint);
   void draw_shape(const DisplayObject& obj, const engine::Affine& world, float alpha);
   void draw_text(const Text& t, const engine::Affine& world, float alpha);
+  // The text's image at the current scale, made when the text or the scale changed (nullptr
+  // for a text that draws nothing).
+  const Renderer::TextImage* text_image(Entry& e, const Text& t);
+  // The entry's mask texture, chosen again when the mask's image changed.
+  const Texture* mask_texture(Entry& e, const Mask& m);
+  // preload's walk; false once the deadline has passed.
+  bool preload_tree(const DisplayObject& obj, bool root, int64_t deadline_ns);  // thread CPU
   void draw_snapshot(const Snapshot& s, const engine::Affine& world, float alpha);
   bool push_mask(const DisplayObject& obj, const engine::Affine& world);
   // The entry's texture of file (a placeholder of w x h when it is missing), kept by the entry;

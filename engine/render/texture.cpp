@@ -79,6 +79,7 @@ uint64_t current_context() { return g_context; }
 void set_current_context(uint64_t id) { g_context = id; }
 
 size_t live_texture_bytes() { return g_texture_bytes; }
+uint64_t textures_made() { return g_texture_serial; }
 
 Texture::~Texture() {
   if (id && !page && context != 0 && context == g_context) {

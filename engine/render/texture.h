@@ -59,6 +59,8 @@ using TexturePtr = std::shared_ptr<Texture>;
 
 // Bytes of every texture alive in the current GL context (the device's texture-memory figure).
 size_t live_texture_bytes();
+// Textures made so far in the process: each upload and each image or text packed into a page.
+uint64_t textures_made();
 
 // Uploads RGBA8 pixels (rows top first). Straight alpha is premultiplied on the way.
 TexturePtr make_texture(int w, int h, const uint8_t* rgba, bool premultiplied, std::string key);

@@ -82,6 +82,9 @@ class SceneManager {
   const std::string& current_name() const { return current_name_; }
   const std::string& previous_name() const { return previous_name_; }
   Scene* current() const { return current_.get(); }
+  // The scene a change leads to while the one before fades out: made, and hidden until the
+  // swap (nullptr at other times).
+  Scene* next() const { return next_.get(); }
   Scene* overlay(const std::string& name) const;
   bool changing() const { return changing_; }
 

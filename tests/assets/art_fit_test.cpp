@@ -100,3 +100,26 @@ TEST(ArtFit, MedalBarFrameLetsTheFillShowThrough) {
   // The fill is 124 x 8 on the frame's centre; its middle row, away from the rounded ends.
   for (int x = 12; x < 120; ++x) EXPECT_LE(alpha(*frame, x, 9), 160) << "at x " << x;
 }
+
+// The title scene's two signs: the privacy pill leaves plain room right of its shield for the
+// label the code writes there, and the strip's sign shows goods in its panel, not an empty frame.
+TEST(ArtFit, TitleSignsLeaveRoomForTheLabelAndFillTheirPanel) {
+  auto lum = [](const engine::render::Pixels& px, int x, int y) {
+    const uint8_t* p = &px.rgba[(static_cast<size_t>(y) * px.width + x) * 4];
+    return p[3] > 200 ? p[0] + p[1] + p[2] : -1;
+  };
+  if (auto pill = own_picture("images/menu/button_privacy_policy.png")) {
+    // The label spans about x 24 to 86 on the pill's middle rows (y 9 to 16).
+    for (int y = 9; y <= 16; ++y)
+      for (int x = 24; x <= 86; ++x)
+        EXPECT_GT(lum(*pill, x, y), 600) << "a mark under the label at " << x << ", " << y;
+  }
+  if (auto sign = own_picture("images/menu/crosspromotion_bg_2.png")) {
+    // Along the panel's middle row (y 15, x 20 to 87), count the columns that are not the
+    // panel's cream: the goods make up a good part of it.
+    int marked = 0;
+    for (int x = 20; x <= 87; ++x)
+      if (lum(*sign, x, 15) < 680) ++marked;
+    EXPECT_GE(marked, 20) << "the sign's panel is empty";
+  }
+}

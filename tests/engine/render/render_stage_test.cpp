@@ -381,5 +381,41 @@ TEST_F(RenderStage, TextureGoesWhenItsLastObjectIsRemovedAndObjectsCapture) {
   EXPECT_EQ(stage_->cached_objects(), 0u);
 }
 
+// A hidden tree is loaded ahead a little at a time: what is shown under it (a packed image, one
+// too large to pack, a text) is ready before its first draw, which then makes no texture and
+// draws what it would have; what is hidden under it waits until it shows.
+TEST_F(RenderStage, LoadingAheadReadiesAHiddenTreeForItsFirstDraw) {
+  write_png(res_ / "small.png", 8, 8, [](int, int) { return Rgba{255, 0, 0, 255}; });
+  write_png(res_ / "wide.png", 700, 4, [](int, int) { return Rgba{0, 0, 255, 255}; });
+  write_png(res_ / "later.png", 8, 8, [](int, int) { return Rgba{0, 255, 0, 255}; });
+  auto g = d::new_group(root());
+  g->set_visible(false);
+  d::new_image(g.get(), "small.png")->set_position(40, 40);
+  d::new_image(g.get(), "wide.png")->set_position(240, 100);
+  auto t = d::new_text(g.get(), "Hi", 300, 200, {"OpenSans-Bold", 40});
+  d::new_image(g.get(), "later.png")->set_visible(false);
+  draw_stage();
+  EXPECT_FALSE(stage_->preload(*g, 0));
+  EXPECT_EQ(stage_->cached_objects(), 0u) << "no time, nothing loaded";
+  EXPECT_FALSE(stage_->preload(*g, 1e-9));
+  EXPECT_EQ(stage_->cached_objects(), 1u) << "out of time after the first texture";
+  EXPECT_TRUE(stage_->preload(*g, 1e6));
+  EXPECT_EQ(stage_->cached_objects(), 3u);
+  EXPECT_TRUE(near(at(40, 40), {0, 0, 0, 255})) << "nothing of it drawn while hidden";
+
+  g->set_visible(true);
+  const uint64_t made = textures_made();
+  draw_stage();
+  EXPECT_EQ(textures_made(), made);
+  EXPECT_TRUE(near(at(40, 40), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(at(240, 100), {0, 0, 255, 255}));
+  auto b = t->content_bounds();
+  int white = 0;
+  for (double y = b.y_min; y < b.y_max; y += 1)
+    for (double x = b.x_min; x < b.x_max; x += 1) white += near(at(x, y), {255, 255, 255, 255}, 30);
+  EXPECT_GT(white, 50);
+  EXPECT_EQ(stage_->cached_objects(), 3u) << "the hidden image is not loaded";
+}
+
 }  // namespace
 }  // namespace rendertest

@@ -52,9 +52,14 @@ TEST(Scene, FadeChangeRunsTheEventsInOrderWithParams) {
   EXPECT_TRUE(input().blocked());
   EXPECT_FALSE(scenes().goto_scene("menu"));  // one change at a time
   EXPECT_EQ(f.log, (std::vector<std::string>{"game:create#7", "menu:hide.will"}));
+  // The new scene stands ready, hidden, while the old one fades out.
+  ASSERT_NE(scenes().next(), nullptr);
+  EXPECT_EQ(scenes().next()->name(), "game");
+  EXPECT_FALSE(scenes().next()->view()->is_visible());
   engine::engine().advance(160);  // past the half: the scenes swapped under the cover
   EXPECT_EQ(f.log.size(), 5u);
   EXPECT_EQ(scenes().current_name(), "game");
+  EXPECT_EQ(scenes().next(), nullptr);
   EXPECT_TRUE(input().blocked());
   engine::engine().advance(200);
   EXPECT_EQ(f.log, (std::vector<std::string>{"game:create#7", "menu:hide.will", "menu:hide.did",

@@ -64,6 +64,17 @@ TEST(Menu, FlavourTable) {
     EXPECT_NEAR(label->y(), 320 + 9 - 50, 1e-6);
     if (auto privacy = env.find("privacy")) {
       EXPECT_LE(privacy->content_bounds().y_max, label->content_bounds().y_min);
+      // The privacy button says what it is: its label lies on the pill, right of the shield.
+      auto name = std::dynamic_pointer_cast<engine::Text>(env.find("privacy_label"));
+      ASSERT_TRUE(name);
+      EXPECT_EQ(name->text(), "Privacy Policy");
+      const auto pill = privacy->content_bounds(), text = name->content_bounds();
+      EXPECT_GE(text.x_min, pill.x_min + 19);
+      EXPECT_LE(text.x_max, pill.x_max - 2);
+      EXPECT_GE(text.y_min, pill.y_min);
+      EXPECT_LE(text.y_max, pill.y_max);
+    } else {
+      EXPECT_FALSE(env.find("privacy_label"));
     }
     if (std::string(c.flavour) == "play") screenshot("menu.png");
   }

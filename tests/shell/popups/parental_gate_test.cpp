@@ -52,6 +52,7 @@ struct GateTest : ::testing::Test {
 TEST_F(GateTest, KeypadTakesTwoDigitsAndBackRemovesOne) {
   ASSERT_TRUE(dialog());
   EXPECT_TRUE(runtime::globals().KEY_EVENT_BLOCKED);
+  const int clicks = env.clicks();
   press("4");
   press("7");
   press("9");  // a third digit is ignored
@@ -68,6 +69,8 @@ TEST_F(GateTest, KeypadTakesTwoDigitsAndBackRemovesOne) {
   engine::input().touch(engine::TouchPhase::Began, 0, c.x, c.y);
   engine::input().touch(engine::TouchPhase::Cancelled, 0, c.x, c.y);
   EXPECT_EQ(entered(), "");
+  // Every released key clicks (six presses); the dragged-off and the cancelled one do not.
+  EXPECT_EQ(env.clicks(), clicks + 6);
   screenshot("parental_gate.png");
 }
 
@@ -99,6 +102,7 @@ TEST_F(GateTest, WrongAnswerShakesClearsAndAllowsAnotherTry) {
 TEST_F(GateTest, OnlyAReleaseOfATouchTheButtonHoldsActs) {
   auto cancel = env.find("cancel");
   auto c = engine::app::Headless::centre_of(*cancel);
+  const int clicks = env.clicks();
   // Cancelled: nothing.
   engine::input().touch(engine::TouchPhase::Began, 0, c.x, c.y);
   engine::input().touch(engine::TouchPhase::Cancelled, 0, c.x, c.y);
@@ -108,8 +112,10 @@ TEST_F(GateTest, OnlyAReleaseOfATouchTheButtonHoldsActs) {
   env.h.drag({{c.x, c.y}, {5, 5}}, 50);
   EXPECT_TRUE(dialog());
   EXPECT_EQ(fail, 0);
+  EXPECT_EQ(env.clicks(), clicks);
   ASSERT_TRUE(env.tap("cancel"));
   EXPECT_EQ(fail, 1);
+  EXPECT_EQ(env.clicks(), clicks + 1);
   EXPECT_FALSE(dialog());
   EXPECT_FALSE(runtime::globals().KEY_EVENT_BLOCKED);
 }
