@@ -2,7 +2,10 @@
 // chase's controls above the screen's bottom edge, and the medal bar's frame letting its fill show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -122,4 +125,24 @@ TEST(ArtFit, TitleSignsLeaveRoomForTheLabelAndFillTheirPanel) {
       if (lum(*sign, x, 15) < 680) ++marked;
     EXPECT_GE(marked, 20) << "the sign's panel is empty";
   }
+}
+
+// A finished recipe row keeps its count readable: the code writes it 23 right of the strip's
+// centre at size 20 (about 38 x 16 for "5/5"), and the finished strip's tick must stay off it.
+TEST(ArtFit, FinishedRecipeRowsTickStaysOffTheCount) {
+  auto done = own_picture("images/mng_bakery/formula_done.png");
+  if (!done) GTEST_SKIP() << "the finished strip is a person's own";
+  auto at = [&](int x, int y) {
+    const uint8_t* p = &done->rgba[(static_cast<size_t>(y) * done->width + x) * 4];
+    return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+  };
+  const double cx = done->width / 2.0 + 23, cy = done->height / 2.0;
+  const auto fill = at(static_cast<int>(cx), static_cast<int>(cy));
+  for (int y = static_cast<int>(cy - 8); y <= static_cast<int>(cy + 8); ++y)
+    for (int x = static_cast<int>(cx - 19); x <= static_cast<int>(cx + 19); ++x) {
+      const auto p = at(x, y);
+      int diff = 0;
+      for (int k = 0; k < 4; ++k) diff = std::max(diff, std::abs(p[k] - fill[k]));
+      EXPECT_LE(diff, 24) << "a mark under the count at " << x << ", " << y;
+    }
 }
