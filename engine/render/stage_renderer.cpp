@@ -101,7 +101,11 @@ class FileImageSizes : public ImageSizeProvider {
 class FontMeasurer : public TextMeasurer {
  public:
   Size measure(const std::string& text, const engine::TextStyle& style) override {
-    auto m = render::measure_text(text, to_style(style));
+    auto st = to_style(style);
+    auto m = render::measure_text(text, st);
+    // A text is measured when it is made or changed and drawn soon after, at the screen's scale:
+    // its glyphs at that size are loaded meanwhile, off this thread.
+    render::prepare_text(text, st, engine::screen().scale);
     return {m.width, m.height};
   }
 };

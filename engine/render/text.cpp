@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -43,13 +47,44 @@ bool ttf_ready() {
 }
 
 // Faces stay open until close_fonts or the end of the process (they are few and read-only).
+// The font library, the faces and their glyph caches are used under `lock` only: the glyph
+// preparer works on the same faces from its own thread.
 struct OpenFonts {
+  std::mutex lock;
   std::map<std::pair<std::string, int>, TTF_Font*> by_file;
-  ~OpenFonts() { close(); }
+
+  struct Job {
+    std::string text;
+    TextStyle style;
+    double scale;
+  };
+  static constexpr size_t kMaxQueued = 64;
+  std::mutex queue_lock;
+  std::condition_variable wake;
+  std::deque<Job> queue;
+  bool stopping = false;
+  std::thread preparer;
+
+  ~OpenFonts() {
+    stop_preparer();
+    close();
+  }
   void close() {
+    std::lock_guard<std::mutex> g(lock);
     for (auto& [key, f] : by_file)
       if (f) TTF_CloseFont(f);
     by_file.clear();
+  }
+  void stop_preparer() {
+    {
+      std::lock_guard<std::mutex> g(queue_lock);
+      stopping = true;
+      queue.clear();
+    }
+    wake.notify_all();
+    if (preparer.joinable()) preparer.join();
+    std::lock_guard<std::mutex> g(queue_lock);
+    stopping = false;
   }
 };
 
@@ -96,7 +131,10 @@ std::filesystem::path font_file(std::string_view name) {
   return std::filesystem::path(kFontRoot) / std::string(kSystemFont);
 }
 
-TTF_Font* open_font(std::string_view name, int pixel_size) {
+namespace {
+
+// open_font, render_text_surface and measure_text with the font lock held.
+TTF_Font* open_font_locked(std::string_view name, int pixel_size) {
   if (!ttf_ready()) return nullptr;
   pixel_size = std::clamp(pixel_size, 1, 1024);
   std::string file = font_file(name).string();
@@ -110,12 +148,10 @@ TTF_Font* open_font(std::string_view name, int pixel_size) {
   return f;
 }
 
-void close_fonts() { open_fonts().close(); }
-
-SDL_Surface* render_text_surface(std::string_view text, const TextStyle& style, double scale) {
+SDL_Surface* render_locked(std::string_view text, const TextStyle& style, double scale) {
   if (text.empty()) return nullptr;
   int px = std::max(1, static_cast<int>(std::lround(style.size * scale)));
-  TTF_Font* f = open_font(style.font, px);
+  TTF_Font* f = open_font_locked(style.font, px);
   if (!f) return nullptr;
   TTF_SetFontWrappedAlign(f, wrapped_align(style.align));
   Uint32 wrap = style.wrap_width > 0
@@ -125,10 +161,10 @@ SDL_Surface* render_text_surface(std::string_view text, const TextStyle& style, 
   return TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), SDL_Color{255, 255, 255, 255}, wrap);
 }
 
-TextSize measure_text(std::string_view text, const TextStyle& style) {
+TextSize measure_locked(std::string_view text, const TextStyle& style) {
   TextSize out;
   int px = std::max(1, static_cast<int>(std::lround(style.size)));
-  TTF_Font* f = open_font(style.font, px);
+  TTF_Font* f = open_font_locked(style.font, px);
   if (!f) {
     // No usable face: a plain estimate keeps layout going.
     out.width = 0.55 * style.size * text.size();
@@ -149,7 +185,7 @@ TextSize measure_text(std::string_view text, const TextStyle& style) {
       return out;
     }
   }
-  SDL_Surface* s = render_text_surface(text, style, 1.0);
+  SDL_Surface* s = render_locked(text, style, 1.0);
   if (!s) return out;
   out.width = s->w;
   out.height = s->h;
@@ -157,6 +193,57 @@ TextSize measure_text(std::string_view text, const TextStyle& style) {
   // A wrapped text is a block of its wrap width; its lines are aligned inside it.
   if (style.wrap_width > 0) out.width = style.wrap_width;
   return out;
+}
+
+void prepare_loop(OpenFonts& fonts) {
+  for (;;) {
+    OpenFonts::Job job;
+    {
+      std::unique_lock<std::mutex> g(fonts.queue_lock);
+      fonts.wake.wait(g, [&] { return fonts.stopping || !fonts.queue.empty(); });
+      if (fonts.stopping) return;
+      job = std::move(fonts.queue.front());
+      fonts.queue.pop_front();
+    }
+    // Painting the text once leaves its glyphs in the face's cache; the surface is not needed.
+    std::lock_guard<std::mutex> g(fonts.lock);
+    if (SDL_Surface* s = render_locked(job.text, job.style, job.scale)) SDL_FreeSurface(s);
+  }
+}
+
+}  // namespace
+
+TTF_Font* open_font(std::string_view name, int pixel_size) {
+  std::lock_guard<std::mutex> g(open_fonts().lock);
+  return open_font_locked(name, pixel_size);
+}
+
+void close_fonts() {
+  auto& fonts = open_fonts();
+  fonts.stop_preparer();
+  fonts.close();
+}
+
+SDL_Surface* render_text_surface(std::string_view text, const TextStyle& style, double scale) {
+  std::lock_guard<std::mutex> g(open_fonts().lock);
+  return render_locked(text, style, scale);
+}
+
+TextSize measure_text(std::string_view text, const TextStyle& style) {
+  std::lock_guard<std::mutex> g(open_fonts().lock);
+  return measure_locked(text, style);
+}
+
+void prepare_text(std::string_view text, const TextStyle& style, double scale) {
+  if (text.empty() || !std::isfinite(scale) || scale <= 0) return;
+  auto& fonts = open_fonts();
+  {
+    std::lock_guard<std::mutex> g(fonts.queue_lock);
+    if (fonts.stopping || fonts.queue.size() >= OpenFonts::kMaxQueued) return;
+    fonts.queue.push_back({std::string(text), style, scale});
+    if (!fonts.preparer.joinable()) fonts.preparer = std::thread(prepare_loop, std::ref(fonts));
+  }
+  fonts.wake.notify_one();
 }
 
 }  // namespace engine::render

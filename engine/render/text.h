@@ -23,9 +23,11 @@ struct TextStyle {
 // fall back to the system font (one debug line each).
 std::filesystem::path font_file(std::string_view name);
 
-// An open face at a pixel size, shared until close_fonts; nullptr when it cannot open.
+// An open face at a pixel size, shared until close_fonts; nullptr when it cannot open. The glyph
+// preparer (prepare_text) uses the same faces: use one only while nothing is being prepared.
 TTF_Font* open_font(std::string_view name, int pixel_size);
-// Closes every open face (at shutdown; the next open_font opens its face again).
+// Closes every open face (at shutdown; the next open_font opens its face again). Waits for the
+// glyph preparation below and drops what is still queued.
 void close_fonts();
 
 struct TextSize {
@@ -37,5 +39,10 @@ TextSize measure_text(std::string_view text, const TextStyle& style);
 // Renders white glyphs with their coverage as alpha, at pixel scale (pixels per content unit).
 // Nullptr for an empty text or an unusable font. The caller frees the surface.
 SDL_Surface* render_text_surface(std::string_view text, const TextStyle& style, double scale);
+
+// Loads the glyphs a text will be drawn with at this pixel scale on a background thread, so
+// that drawing it later finds them ready. Nothing it does changes a measure or a pixel; a full
+// queue drops the request.
+void prepare_text(std::string_view text, const TextStyle& style, double scale);
 
 }  // namespace engine::render

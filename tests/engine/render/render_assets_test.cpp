@@ -1,6 +1,8 @@
 // Image files, "-hd" variants, placeholders and text measuring.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/render/capture.h"
 #include "render_fixture.h"
 
@@ -138,6 +140,52 @@ TEST_F(RenderAssets, OneLineMeasureIsThePaintedSize) {
       }
     }
   }
+}
+
+
+// Glyphs prepared on the background thread must give the same sizes and pixels as a cold face,
+// whether the preparation is done, half done or still queued when the text is drawn.
+TEST_F(RenderAssets, PreparedTextDrawsAndMeasuresAsACold) {
+  struct Case {
+    const char* text;
+    TextStyle style;
+    double scale;
+  };
+  const Case cases[] = {
+      {"Privacy Policy", {"FredokaOne-Regular", 8, 0, TextAlign::Center}, 2},
+      {"Privacy Policy", {"FredokaOne-Regular", 11, 0, TextAlign::Center}, 2},
+      {"1.43.p", {"", 8, 0, TextAlign::Left}, 3},
+      {"Hello there my friend, Größe ½", {"OpenSans-Bold", 14, 60, TextAlign::Right}, 2},
+      {"two\nlines", {"native.systemFont", 9, 0, TextAlign::Left}, 1},
+  };
+  // The size and the rows of a surface, which it frees.
+  auto pixels = [](SDL_Surface* s) {
+    std::vector<int> out;
+    if (!s) return out;
+    out = {s->w, s->h};
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+      auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+      out.insert(out.end(), row, row + static_cast<size_t>(s->w) * 4);
+    }
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+    return out;
+  };
+  for (const auto& c : cases) {
+    close_fonts();
+    auto cold_size = measure_text(c.text, c.style);
+    auto cold = pixels(render_text_surface(c.text, c.style, c.scale));
+    ASSERT_GT(cold.size(), 2u) << c.text;
+    close_fonts();
+    for (const auto& other : cases) prepare_text(other.text, other.style, other.scale);
+    auto size = measure_text(c.text, c.style);
+    EXPECT_EQ(size.width, cold_size.width) << c.text << " " << c.style.size;
+    EXPECT_EQ(size.height, cold_size.height) << c.text << " " << c.style.size;
+    EXPECT_TRUE(pixels(render_text_surface(c.text, c.style, c.scale)) == cold)
+        << c.text << " " << c.style.size;
+  }
+  close_fonts();
 }
 
 }  // namespace
