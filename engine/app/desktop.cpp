@@ -187,12 +187,16 @@ int run_app(const AppOptions& options, const std::function<void()>& start) {
     r.begin_frame(app.viewport(), {0, 0, 0, 1});
     guarded("render", [&] {
       if (g_drawer) return g_drawer(r);
-      app.stage_renderer_->draw_stage();
-      // While a scene fades out, the next one is built and hidden: what its first frame would
-      // load is loaded in the time the frames leave, so that the swap does not stall.
-      if (Scene* next = scenes().next(); next && next->view()) {
+      // While a change's cover hides the scene entirely, the scene is not drawn; while a scene
+      // fades out, the next one is built and hidden. What the first frame that shows either
+      // would load is loaded ahead in the time the frames leave, so that it does not stall.
+      SceneManager& sm = scenes();
+      Scene* covered = sm.covered() ? sm.current() : nullptr;
+      app.stage_renderer_->draw_stage(covered ? covered->view() : nullptr);
+      Scene* ahead = sm.next() ? sm.next() : covered;
+      if (ahead && ahead->view()) {
         double used = thread_ms() - frame_start;
-        app.stage_renderer_->preload(*next->view(), kPreloadFrameMs - used);
+        app.stage_renderer_->preload(*ahead->view(), kPreloadFrameMs - used);
       }
     });
     r.end_frame();

@@ -250,12 +250,14 @@ void StageRenderer::prune() {
   });
 }
 
-void StageRenderer::draw_stage() {
+void StageRenderer::draw_stage(const DisplayObject* hidden) {
   if (++frame_ % 30 == 0) prune();
   // Drawn on its own: not into the recordings of a drawing that is under way.
   auto outer = std::move(recording_);
   recording_.clear();
+  hidden_ = hidden;
   draw(engine::stage().root(), DAffine{}, 1.0f, 0);
+  hidden_ = nullptr;
   recording_ = std::move(outer);
 }
 
@@ -274,6 +276,7 @@ void StageRenderer::draw_object(const DisplayObject& obj) {
 void StageRenderer::draw(const DisplayObject& obj, const DAffine& parent, float parent_alpha,
                          uint64_t space) {
   if (!obj.is_visible()) return;
+  if (&obj == hidden_) return;
   float alpha = parent_alpha * static_cast<float>(obj.alpha());
   if (alpha <= 0.0f) return;
   DisplayKind kind = obj.kind();
@@ -390,7 +393,9 @@ void StageRenderer::draw_children(const Group& g, const DAffine& world, float al
   const bool steady = k.revision == revision && k.tree == tree && k.space == space &&
                       k.alpha == alpha && k.view_scale == view_scale &&
                       k.pixel_scale == pixel_scale && k.folders == folders;
-  if (!steady || k.refused) {
+  // While an object is left out, what a group draws is not what it draws in other frames: its
+  // children are walked, and what was kept of it stays for them.
+  if (!steady || k.refused || hidden_) {
     not_recordable();
     if (!steady) k = {nullptr, revision, tree, space, folders, alpha, view_scale, pixel_scale};
     for (const auto& child : g.children())
@@ -839,6 +844,7 @@ bool StageRenderer::push_mask(const DisplayObject& obj, const DAffine& world) {
 
 bool StageRenderer::preload(const DisplayObject& obj, double budget_ms) {
   if (budget_ms <= 0) return false;
+  preload_made_ = textures_made();
   return preload_tree(obj, true, thread_cpu_ns() + static_cast<int64_t>(budget_ms * 1e6));
 }
 
@@ -847,10 +853,21 @@ bool StageRenderer::preload_tree(const DisplayObject& obj, bool root, int64_t de
   if (!root && (!obj.is_visible() || obj.alpha() <= 0)) return true;
   Entry& e = entry(obj);
   const uint64_t made = textures_made();
+  // Would packing w x h pixels need a new page after something was made already?
+  auto page_waits = [&](int w, int h) {
+    return made != preload_made_ && !r_.textures().has_room(w, h);
+  };
+  auto file_waits = [&](const std::string& file) {
+    if (e.texture || obj.fill_effect().active()) return false;
+    auto f = find_image_anywhere(file, r_.viewport().scale);
+    auto h = f ? read_image_header(f->path) : std::nullopt;
+    return h && page_waits(h->width, h->height);
+  };
   if (obj.mask().active()) mask_texture(e, obj.mask());
   switch (obj.kind()) {
     case DisplayKind::Image: {
       const auto& img = static_cast<const Image&>(obj);
+      if (file_waits(img.file())) return false;
       image_texture(e, obj, img.file(), img.width(), img.height(), !obj.fill_effect().active());
       break;
     }
@@ -858,9 +875,10 @@ bool StageRenderer::preload_tree(const DisplayObject& obj, bool root, int64_t de
       const auto& sp = static_cast<const Sprite&>(obj);
       const ImageSheet& sheet = sp.sheet();
       int f = sp.sheet_frame() - 1;
-      if (f >= 0 && f < sheet.count())
-        image_texture(e, obj, sheet.file(), sheet.sheet_width(), sheet.sheet_height(),
-                      !obj.fill_effect().active());
+      if (f < 0 || f >= sheet.count()) break;
+      if (file_waits(sheet.file())) return false;
+      image_texture(e, obj, sheet.file(), sheet.sheet_width(), sheet.sheet_height(),
+                    !obj.fill_effect().active());
       break;
     }
     case DisplayKind::Rectangle:
@@ -876,7 +894,12 @@ bool StageRenderer::preload_tree(const DisplayObject& obj, bool root, int64_t de
     case DisplayKind::Text: {
       const auto& t = static_cast<const Text&>(obj);
       Bounds b = t.local_bounds();
-      if (!t.text().empty() && !b.empty && b.width() > 0 && b.height() > 0) text_image(e, t);
+      if (t.text().empty() || b.empty || b.width() <= 0 || b.height() <= 0) break;
+      double ps = r_.pixel_scale();
+      if (!e.text_hold && page_waits(static_cast<int>(std::ceil(b.width() * ps)),
+                                     static_cast<int>(std::ceil(b.height() * ps))))
+        return false;
+      text_image(e, t);
       break;
     }
     case DisplayKind::Custom:

@@ -31,8 +31,9 @@ class StageRenderer {
 
   // The viewport of the stage's screen description.
   static Viewport viewport_of(const Screen& s);
-  // Draws the whole stage into the frame that is open.
-  void draw_stage();
+  // Draws the whole stage into the frame that is open. Nothing of hidden (with what is under
+  // it) is drawn: for an object that what lies over it hides from view this frame.
+  void draw_stage(const DisplayObject* hidden = nullptr);
   // Draws one object (with its children) where it stands on screen, as part of the open frame.
   void draw_object(const DisplayObject& obj);
   // Renders the whole screen (a full frame of its own) and reads it back.
@@ -45,7 +46,7 @@ class StageRenderer {
 
   // Loads ahead what the first drawing of obj and what is shown under it would load (image
   // textures, texts, masks), whether obj itself is shown or not, for about budget_ms of the
-  // calling thread's CPU time: each
+  // calling thread's CPU time (a new atlas page is made at the start of a call): each
   // object's entry keeps what was loaded, so that the later drawing finds it ready. Nothing
   // for a budget of 0 or less. Call it inside an open frame, outside targets (texts are made
   // at the frame's scale). True when nothing is left to load.
@@ -61,6 +62,8 @@ class StageRenderer {
   std::unordered_map<const DisplayObject*, std::unique_ptr<Entry>> cache_;
   uint64_t frame_ = 0;
   uint64_t next_space_ = 0;
+  const DisplayObject* hidden_ = nullptr;  // left out of the drawing of the stage under way
+  uint64_t preload_made_ = 0;  // textures_made() when the preload under way began
   std::vector<Pt> shape_outline_;
   std::vector<Vertex> shape_verts_;
   std::vector<uint32_t> shape_idx_;
@@ -101,7 +104,8 @@ class StageRenderer {
   const Renderer::TextImage* text_image(Entry& e, const Text& t);
   // The entry's mask texture, chosen again when the mask's image changed.
   const Texture* mask_texture(Entry& e, const Mask& m);
-  // preload's walk; false once the deadline has passed.
+  // preload's walk; false once the deadline has passed, or before what needs a new atlas page
+  // once something was made in this call (a page costs a call of its own).
   bool preload_tree(const DisplayObject& obj, bool root, int64_t deadline_ns);  // thread CPU
   void draw_snapshot(const Snapshot& s, const engine::Affine& world, float alpha);
   bool push_mask(const DisplayObject& obj, const engine::Affine& world);

@@ -456,6 +456,18 @@ const Texture* TextureCache::first_page() {
   return pages_.front().texture.get();
 }
 
+bool TextureCache::has_room(int pw, int ph) const {
+  if (pw <= 0 || ph <= 0 || pw > kPackMax || ph > kPackMax) return true;  // not packed
+  int w = pw + 2, h = ph + 2;
+  // As pack_pixels looks for a place.
+  for (const auto& p : pages_) {
+    if (p.texture.use_count() == 1) return true;
+    int y = p.x + w > kPage ? p.y + p.shelf : p.y;
+    if (y + h <= kPage) return true;
+  }
+  return false;
+}
+
 TextureCache::Page* TextureCache::new_page() {
   // Only what is packed (each part with its border) and the white block are ever sampled, so
   // the rest of the page is left as the driver makes it: nothing is cleared or copied for it.

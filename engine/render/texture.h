@@ -146,6 +146,8 @@ class TextureCache {
                          const std::string& key);
   // The first atlas page (made when there is none); nullptr when it cannot be made.
   const Texture* first_page();
+  // False when packing w x h pixels now would need a new atlas page.
+  bool has_room(int w, int h) const;
   // Textures alive now (held by some object) and the files known to be missing.
   size_t live_count() const;
   bool reported_missing(std::string_view name) const;

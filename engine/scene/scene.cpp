@@ -99,6 +99,14 @@ void SceneManager::destroy(std::shared_ptr<Scene> s, bool overlay) {
   s->view_.reset();
 }
 
+bool SceneManager::covered() const {
+  auto c = cover_.get();
+  if (!changing_ || !c || !c->is_visible() || c->alpha() < 1) return false;
+  // Made to cover the whole screen in opaque black, on top of every scene and overlay.
+  const auto& all = stage().scenes_layer().children();
+  return !all.empty() && all.back() == c;
+}
+
 Rectangle& SceneManager::cover() {
   auto c = cover_.get();
   if (!c) {

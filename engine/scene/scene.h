@@ -87,6 +87,9 @@ class SceneManager {
   Scene* next() const { return next_.get(); }
   Scene* overlay(const std::string& name) const;
   bool changing() const { return changing_; }
+  // True while the cover of a change lies fully opaque over the whole layer: nothing under it
+  // shows.
+  bool covered() const;
 
   // Observers hear every event of every scene and overlay, after the scene itself.
   ListenerId add_observer(std::function<void(const SceneEvent&)> fn);

@@ -417,5 +417,48 @@ TEST_F(RenderStage, LoadingAheadReadiesAHiddenTreeForItsFirstDraw) {
   EXPECT_EQ(stage_->cached_objects(), 3u) << "the hidden image is not loaded";
 }
 
+// What needs a new atlas page waits for a call of its own once something else was made.
+TEST_F(RenderStage, LoadingAheadMakesANewAtlasPageInACallOfItsOwn) {
+  // Nine blocks of the largest packed size leave no room on the first page for 200 x 200.
+  const std::vector<uint8_t> block(640 * 640 * 4, 255);
+  std::vector<TexturePtr> kept;
+  for (int i = 0; i < 9; ++i)
+    kept.push_back(r().textures().pack_pixels(640, 640, block.data(), true, true, "block"));
+  ASSERT_FALSE(r().textures().has_room(200, 200));
+  ASSERT_TRUE(r().textures().has_room(8, 8));
+  write_png(res_ / "small.png", 8, 8, [](int, int) { return Rgba{255, 0, 0, 255}; });
+  write_png(res_ / "large.png", 200, 200, [](int, int) { return Rgba{0, 255, 0, 255}; });
+  auto g = d::new_group(root());
+  g->set_visible(false);
+  d::new_image(g.get(), "small.png");
+  d::new_image(g.get(), "large.png");
+  draw_stage();
+  const size_t bytes = live_texture_bytes();
+  EXPECT_FALSE(stage_->preload(*g, 1e6));
+  EXPECT_EQ(stage_->cached_objects(), 1u);
+  EXPECT_EQ(live_texture_bytes(), bytes) << "no page made yet";
+  EXPECT_TRUE(stage_->preload(*g, 1e6));
+  EXPECT_EQ(stage_->cached_objects(), 2u);
+  EXPECT_EQ(live_texture_bytes(), bytes + 2048u * 2048 * 4);
+}
+
+// An object left out of one frame (a cover hides it) is drawn again in the next ones, though
+// nothing under it changed.
+TEST_F(RenderStage, ObjectLeftOutOfAFrameIsDrawnInTheNext) {
+  auto g = d::new_group(root());
+  d::new_rect(g.get(), 100, 100, 40, 40)->set_fill_color(1, 0, 0);
+  auto frame = [&](const engine::DisplayObject* hidden) {
+    engine::stage().set_window_size(480, 320);
+    begin(480, 320);
+    r().end_frame();
+    r().begin_frame(StageRenderer::viewport_of(engine::screen()), {0, 0, 0, 1});
+    stage_->draw_stage(hidden);
+    return at(100, 100);
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(near(frame(nullptr), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(frame(g.get()), {0, 0, 0, 255}));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(near(frame(nullptr), {255, 0, 0, 255})) << i;
+}
+
 }  // namespace
 }  // namespace rendertest

@@ -45,7 +45,10 @@ struct Fixture {
 TEST(Scene, FadeChangeRunsTheEventsInOrderWithParams) {
   Fixture f;
   ASSERT_TRUE(scenes().goto_scene("menu", {"fade", 300, {}}));
-  engine::engine().advance(400);
+  EXPECT_TRUE(scenes().covered()) << "the first scene fades in from an opaque cover";
+  engine::engine().advance(100);
+  EXPECT_FALSE(scenes().covered());
+  engine::engine().advance(300);
   f.log.clear();
   ASSERT_TRUE(scenes().goto_scene("game", {"fade", 300, {{"n", 7}}}));
   EXPECT_TRUE(scenes().changing());
@@ -53,6 +56,7 @@ TEST(Scene, FadeChangeRunsTheEventsInOrderWithParams) {
   EXPECT_FALSE(scenes().goto_scene("menu"));  // one change at a time
   EXPECT_EQ(f.log, (std::vector<std::string>{"game:create#7", "menu:hide.will"}));
   // The new scene stands ready, hidden, while the old one fades out.
+  EXPECT_FALSE(scenes().covered());
   ASSERT_NE(scenes().next(), nullptr);
   EXPECT_EQ(scenes().next()->name(), "game");
   EXPECT_FALSE(scenes().next()->view()->is_visible());
