@@ -629,12 +629,13 @@ TEST(XpCreativeView, SampleCreativePictures) {
 TEST(XpCreativeView, SampleCreativeThroughTheLoader) {
   XpEnv env(570, 320);
   std::filesystem::remove_all(env.docs / "xpcache");
+  std::string creative;  // declared before the server whose handler reads it, so it outlives it
   testenv::HttpFixture server;
   auto read = [](const std::string& name) {
     std::ifstream in(kFixtures / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
-  std::string creative = read("creative_ok.json");
+  creative = read("creative_ok.json");
   for (size_t at; (at = creative.find("{{HOST}}")) != std::string::npos;) creative.replace(at, 8, server.host());
   server.route("/mivoka_xp.php", [&](const testenv::HttpHit& h) {
     testenv::HttpReply r{.status = 200, .body = creative, .content_type = "application/json"};

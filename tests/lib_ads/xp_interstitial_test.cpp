@@ -77,6 +77,8 @@ struct LoaderEnv : AdsEnv {
       return false;
     });
   }
+  // The server's handlers read members declared after it: stop it before they go.
+  ~LoaderEnv() { server.stop(); }
   void serve_creative(const json& c) { creative_reply = json_reply(c); }
   std::shared_ptr<XpInterstitial> loader() {
     return lib_ads::new_xp_interstitial("app1", values);

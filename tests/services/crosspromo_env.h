@@ -85,6 +85,8 @@ struct XpEnv : ShellEnv {
     });
     parent = engine::display::new_group(nullptr);
   }
+  // The server's handlers read members declared after it: stop it before they go.
+  ~XpEnv() { server.stop(); }
 
   json entry(const std::string& app, double position, double display_time) const {
     auto rec = [&](const std::string& kind, double w, double h) {

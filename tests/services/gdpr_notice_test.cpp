@@ -40,6 +40,8 @@ struct NoticeEnv : ShellEnv {
     shell::menu::register_scene();
     engine::scenes().register_scene("other", [] { return std::make_shared<engine::Scene>(); });
   }
+  // The server's handlers read members declared after it: stop it before they go.
+  ~NoticeEnv() { server.stop(); }
   void answer(const json& doc, int status = 200) {
     config = {.status = status, .body = doc.dump(), .content_type = "application/json"};
   }

@@ -66,6 +66,8 @@ struct MoreGamesEnv : ShellEnv {
     mg::load();
     engine::stage().set_window_size(480, 320);
   }
+  // The server's handlers read members declared after it: stop it before they go.
+  ~MoreGamesEnv() { server.stop(); }
   json game(int i) const {
     const std::string g = "g" + std::to_string(i);
     return {{"app_id", g},
