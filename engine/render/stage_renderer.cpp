@@ -321,22 +321,18 @@ void StageRenderer::draw(const DisplayObject& obj, const DAffine& parent, float 
       draw_snapshot(static_cast<const Snapshot&>(obj), world, alpha);
       break;
     case DisplayKind::Image: {
-      const auto& img = static_cast<const Image&>(obj);
       Entry& e = entry(obj);
-      const Texture* t = image_texture(e, obj, img.file(), img.width(), img.height(),
-                                       !obj.fill_effect().active());
+      const Texture* t = file_texture(e, obj, *drawn_file(obj));
       if (t) draw_image_like(obj, e, t, world, alpha, 0, 0, 1, 1);
       break;
     }
     case DisplayKind::Sprite: {
-      const auto& sp = static_cast<const Sprite&>(obj);
-      const ImageSheet& sheet = sp.sheet();
-      int f = sp.sheet_frame() - 1;
-      if (f < 0 || f >= sheet.count()) break;
-      const SheetFrame& fr = sheet.frame_list()[f];
+      auto file = drawn_file(obj);
+      if (!file) break;
+      const ImageSheet& sheet = static_cast<const Sprite&>(obj).sheet();
+      const SheetFrame& fr = sheet.frame_list()[static_cast<const Sprite&>(obj).sheet_frame() - 1];
       Entry& e = entry(obj);
-      const Texture* t = image_texture(e, obj, sheet.file(), sheet.sheet_width(),
-                                       sheet.sheet_height(), !obj.fill_effect().active());
+      const Texture* t = file_texture(e, obj, *file);
       if (!t) break;
       if (t->placeholder) {
         draw_image_like(obj, e, t, world, alpha, 0, 0, 1, 1);
@@ -531,6 +527,23 @@ void StageRenderer::keep_quad(Entry& e, const DisplayObject& obj, const Texture*
   k.folders = tex->placeholder ? files::folders_revision() : 0;
   if (k.space != 0) k.revision = obj.revision();
   put_quad(tex, k.blend, k.v, k.box);
+}
+
+std::optional<StageRenderer::DrawnFile> StageRenderer::drawn_file(const DisplayObject& obj) {
+  if (obj.kind() == DisplayKind::Image) {
+    const auto& img = static_cast<const Image&>(obj);
+    return DrawnFile{&img.file(), img.width(), img.height()};
+  }
+  if (obj.kind() != DisplayKind::Sprite) return std::nullopt;
+  const ImageSheet& sheet = static_cast<const Sprite&>(obj).sheet();
+  int f = static_cast<const Sprite&>(obj).sheet_frame() - 1;
+  if (f < 0 || f >= sheet.count()) return std::nullopt;
+  return DrawnFile{&sheet.file(), sheet.sheet_width(), sheet.sheet_height()};
+}
+
+const Texture* StageRenderer::file_texture(Entry& e, const DisplayObject& obj,
+                                          const DrawnFile& f) {
+  return image_texture(e, obj, *f.name, f.w, f.h, !obj.fill_effect().active());
 }
 
 const Texture* StageRenderer::image_texture(Entry& e, const DisplayObject& obj,
@@ -857,28 +870,18 @@ bool StageRenderer::preload_tree(const DisplayObject& obj, bool root, int64_t de
   auto page_waits = [&](int w, int h) {
     return made != preload_made_ && !r_.textures().has_room(w, h);
   };
-  auto file_waits = [&](const std::string& file) {
-    if (e.texture || obj.fill_effect().active()) return false;
-    auto f = find_image_anywhere(file, r_.viewport().scale);
-    auto h = f ? read_image_header(f->path) : std::nullopt;
-    return h && page_waits(h->width, h->height);
-  };
   if (obj.mask().active()) mask_texture(e, obj.mask());
   switch (obj.kind()) {
-    case DisplayKind::Image: {
-      const auto& img = static_cast<const Image&>(obj);
-      if (file_waits(img.file())) return false;
-      image_texture(e, obj, img.file(), img.width(), img.height(), !obj.fill_effect().active());
-      break;
-    }
+    case DisplayKind::Image:
     case DisplayKind::Sprite: {
-      const auto& sp = static_cast<const Sprite&>(obj);
-      const ImageSheet& sheet = sp.sheet();
-      int f = sp.sheet_frame() - 1;
-      if (f < 0 || f >= sheet.count()) break;
-      if (file_waits(sheet.file())) return false;
-      image_texture(e, obj, sheet.file(), sheet.sheet_width(), sheet.sheet_height(),
-                    !obj.fill_effect().active());
+      auto file = drawn_file(obj);
+      if (!file) break;
+      if (!e.texture && !obj.fill_effect().active()) {
+        auto f = find_image_anywhere(*file->name, r_.viewport().scale);
+        auto h = f ? read_image_header(f->path) : std::nullopt;
+        if (h && page_waits(h->width, h->height)) return false;
+      }
+      file_texture(e, obj, *file);
       break;
     }
     case DisplayKind::Rectangle:

@@ -113,6 +113,15 @@ class StageRenderer {
   // chosen again only when the object (its revision) or the folders changed.
   const Texture* image_texture(Entry& e, const DisplayObject& obj, const std::string& file,
                                double w, double h, bool packed = false);
+  // The file an image or a sprite draws and the size of its placeholder; nothing for a sprite
+  // whose frame is not in its sheet (or another kind).
+  struct DrawnFile {
+    const std::string* name;
+    double w, h;
+  };
+  static std::optional<DrawnFile> drawn_file(const DisplayObject& obj);
+  // Its texture, packed unless a fill effect draws it.
+  const Texture* file_texture(Entry& e, const DisplayObject& obj, const DrawnFile& f);
   void prune();
 };
 

@@ -32,6 +32,14 @@ void write_png(const std::filesystem::path& p, int w, int h,
 class RenderStage : public ResourceRenderFixture {
  protected:
   engine::Group* root() { return &engine::stage().scenes_layer(); }
+  // Content points within the object's bounds drawn near the colour (a text's glyphs).
+  int pixels_of(const engine::DisplayObject& obj, Rgba c) {
+    auto b = obj.content_bounds();
+    int n = 0;
+    for (double y = b.y_min; y < b.y_max; y += 1)
+      for (double x = b.x_min; x < b.x_max; x += 1) n += near(at(x, y), c, 30);
+    return n;
+  }
 };
 
 TEST_F(RenderStage, RectangleStandsWhereItShould) {
@@ -281,11 +289,7 @@ TEST_F(RenderStage, ShapesConcavePolygonLineAndText) {
   EXPECT_TRUE(near(at(115, 115), {0, 0, 0, 255}));     // the notch
   EXPECT_TRUE(near(at(250, 52), {0, 255, 255, 255}));
   EXPECT_TRUE(near(at(250, 56), {0, 0, 0, 255}));
-  auto b = t->content_bounds();
-  int magenta = 0;
-  for (double y = b.y_min; y < b.y_max; y += 1)
-    for (double x = b.x_min; x < b.x_max; x += 1) magenta += near(at(x, y), {255, 0, 255, 255}, 30);
-  EXPECT_GT(magenta, 50);
+  EXPECT_GT(pixels_of(*t, {255, 0, 255, 255}), 50);
 }
 
 // Unchanged objects draw the quads they drew the frame before, and groups where nothing changed
@@ -409,11 +413,7 @@ TEST_F(RenderStage, LoadingAheadReadiesAHiddenTreeForItsFirstDraw) {
   EXPECT_EQ(textures_made(), made);
   EXPECT_TRUE(near(at(40, 40), {255, 0, 0, 255}));
   EXPECT_TRUE(near(at(240, 100), {0, 0, 255, 255}));
-  auto b = t->content_bounds();
-  int white = 0;
-  for (double y = b.y_min; y < b.y_max; y += 1)
-    for (double x = b.x_min; x < b.x_max; x += 1) white += near(at(x, y), {255, 255, 255, 255}, 30);
-  EXPECT_GT(white, 50);
+  EXPECT_GT(pixels_of(*t, {255, 255, 255, 255}), 50);
   EXPECT_EQ(stage_->cached_objects(), 3u) << "the hidden image is not loaded";
 }
 
