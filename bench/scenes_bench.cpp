@@ -4,6 +4,8 @@
 //   <scene>_draws      draw calls of one frame once the scene has settled
 //   <scene>_fade_worst_ms  the most main-thread CPU of any other frame of the change to the
 //                      scene (from the frame that starts it to the end of the fade)
+//   <scene>_fade_later_worst_ms  the same without the frame that starts the change (and builds
+//                      the scene)
 //   steady_frame_ms    the median main-thread CPU of the frames outside the changes
 //   peak_rss_mb        the process's peak resident memory over the road
 //   start_cpu_ms, start_wall_ms  main-thread CPU and wall time from the app's start to the end
@@ -43,7 +45,7 @@ struct Road {
 struct Figures {
   std::map<std::string, double> first_ms;
   std::map<std::string, int> draws;
-  std::map<std::string, double> fade_worst_ms;
+  std::map<std::string, double> fade_worst_ms, fade_later_worst_ms;
   double start_cpu_ms = 0, start_wall_ms = 0;
   double steady_frame_ms = 0;
 };
@@ -57,7 +59,7 @@ Figures run_road(const Road& road) {
   std::string settled_scene;
   // The scene a change runs to, from the frame that starts it; the previous frame's state.
   std::string changing_to;
-  bool was_changing = false;
+  bool was_changing = false, was_started = false;
   double frame_start = 0;
   std::vector<double> steady;  // the CPU of each frame outside the changes
   const double start_cpu = thread_cpu_ms();
@@ -73,6 +75,10 @@ Figures run_road(const Road& road) {
       if (frame > 0 && was_changing && !swapped) {
         double& worst = out.fade_worst_ms[changing_to];
         worst = std::max(worst, now - frame_start);
+        if (!was_started) {
+          double& later = out.fade_later_worst_ms[changing_to];
+          later = std::max(later, now - frame_start);
+        }
       }
       if (frame > 0 && !was_changing) steady.push_back(now - frame_start);
       frame_start = now;
@@ -95,8 +101,9 @@ Figures run_road(const Road& road) {
       // This frame's state, for the figures read at the start of the next.
       was_changing = engine::scenes().changing();
       if (was_changing && changing_to.empty()) changing_to = scene;
+      was_started = false;
       for (const auto& [at, name] : road.steps)
-        if (frame == at) changing_to = name;
+        if (frame == at) changing_to = name, was_started = true;
       if (!was_changing) changing_to.clear();
       ++frame;
       last_cpu = thread_cpu_ms();
@@ -122,6 +129,8 @@ void BM_Road(benchmark::State& state) {
   for (const auto& [scene, ms] : f.first_ms) state.counters[scene + "_first_ms"] = ms;
   for (const auto& [scene, n] : f.draws) state.counters[scene + "_draws"] = n;
   for (const auto& [scene, ms] : f.fade_worst_ms) state.counters[scene + "_fade_worst_ms"] = ms;
+  for (const auto& [scene, ms] : f.fade_later_worst_ms)
+    state.counters[scene + "_fade_later_worst_ms"] = ms;
   state.counters["steady_frame_ms"] = f.steady_frame_ms;
   state.counters["start_cpu_ms"] = f.start_cpu_ms;
   state.counters["start_wall_ms"] = f.start_wall_ms;

@@ -102,9 +102,15 @@ void SceneManager::destroy(std::shared_ptr<Scene> s, bool overlay) {
 bool SceneManager::covered() const {
   auto c = cover_.get();
   if (!changing_ || !c || !c->is_visible() || c->alpha() < 1) return false;
-  // Made to cover the whole screen in opaque black, on top of every scene and overlay.
+  // Opaque black on top of every scene and overlay, over the whole screen (the window may have
+  // grown since it was sized).
   const auto& all = stage().scenes_layer().children();
-  return !all.empty() && all.back() == c;
+  if (all.empty() || all.back() != c) return false;
+  const Screen& sc = stage().screen();
+  Bounds b = c->content_bounds();
+  return !b.empty && b.x_min <= sc.origin_x && b.y_min <= sc.origin_y &&
+         b.x_max >= sc.origin_x + sc.actual_content_width &&
+         b.y_max >= sc.origin_y + sc.actual_content_height;
 }
 
 Rectangle& SceneManager::cover() {
