@@ -146,3 +146,21 @@ TEST(ArtFit, FinishedRecipeRowsTickStaysOffTheCount) {
       EXPECT_LE(diff, 24) << "a mark under the count at " << x << ", " << y;
     }
 }
+
+// The fish counter's picture is 570 wide on a 480 wide content area (x -45 to 525): every
+// screen cuts it near x 45 and 525 of the picture. The garnish lies clear of those cuts, so
+// that no lemon slice shows cut in half at the screen's edge.
+TEST(ArtFit, FishCountersGarnishLiesInsideTheScreen) {
+  auto bg = own_picture("images/mng_fish/bg_fish.png");
+  if (!bg) GTEST_SKIP() << "the fish counter is a person's own";
+  ASSERT_EQ(bg->width, 570);
+  for (int cut : {45, 525})
+    for (int y = 0; y < bg->height; ++y)
+      for (int x = cut - 16; x <= cut + 16; ++x) {
+        const uint8_t* p = &bg->rgba[(static_cast<size_t>(y) * bg->width + x) * 4];
+        const bool garnish = (p[0] > 200 && p[1] > 170 && p[2] < 140) ||  // lemon
+                             (p[1] > p[0] + 40 && p[1] > p[2] + 20);       // parsley
+        EXPECT_FALSE(garnish) << "garnish at the screen's edge, " << x << ", " << y;
+        if (garnish) return;
+      }
+}
