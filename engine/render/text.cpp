@@ -52,6 +52,9 @@ bool ttf_ready() {
 struct OpenFonts {
   std::mutex lock;
   std::map<std::pair<std::string, int>, TTF_Font*> by_file;
+  // The unknown font names already logged (font_file is also used without `lock`).
+  std::mutex told_lock;
+  std::set<std::string> told;
 
   struct Job {
     std::string text;
@@ -125,8 +128,9 @@ std::filesystem::path font_file(std::string_view name) {
     auto p = files::path_in(files::Base::Resource, file);
     if (p && files::exists(*p)) return *p;
   }
-  static std::set<std::string> told;
-  if (told.insert(std::string(name)).second)
+  auto& fonts = open_fonts();
+  std::lock_guard<std::mutex> g(fonts.told_lock);
+  if (fonts.told.insert(std::string(name)).second)
     log_line("RENDER: font \"" + std::string(name) + "\" is not installed; using the system font");
   return std::filesystem::path(kFontRoot) / std::string(kSystemFont);
 }
