@@ -67,6 +67,10 @@ struct OpenFonts {
   std::deque<Job> queue;
   bool stopping = false;
   std::thread preparer;
+  // The characters already handed to the preparer, per font name and pixel size (under
+  // queue_lock): a face caches each glyph once, so a text made only of these is not painted
+  // again (a counter that changes every frame would otherwise be painted twice per change).
+  std::map<std::pair<std::string, int>, std::set<uint32_t>> prepared;
 
   ~OpenFonts() {
     stop_preparer();
@@ -83,6 +87,7 @@ struct OpenFonts {
       std::lock_guard<std::mutex> g(queue_lock);
       stopping = true;
       queue.clear();
+      prepared.clear();  // the faces and their glyph caches go with the next close
     }
     wake.notify_all();
     if (preparer.joinable()) preparer.join();
@@ -244,6 +249,18 @@ void prepare_text(std::string_view text, const TextStyle& style, double scale) {
   {
     std::lock_guard<std::mutex> g(fonts.queue_lock);
     if (fonts.stopping || fonts.queue.size() >= OpenFonts::kMaxQueued) return;
+    // As render_text_surface sizes the face.
+    const int px = std::max(1, static_cast<int>(std::lround(style.size * scale)));
+    auto& seen = fonts.prepared[{style.font, px}];
+    bool fresh = false;
+    // Each character as the bytes of its UTF-8 sequence (a lead byte and what continues it).
+    for (size_t i = 0; i < text.size();) {
+      uint32_t key = static_cast<unsigned char>(text[i++]);
+      while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+        key = (key << 8) | static_cast<unsigned char>(text[i++]);
+      fresh |= seen.insert(key).second;
+    }
+    if (!fresh) return;
     fonts.queue.push_back({std::string(text), style, scale});
     if (!fonts.preparer.joinable()) fonts.preparer = std::thread(prepare_loop, std::ref(fonts));
   }
